@@ -1,0 +1,7 @@
+# The one list of artwork built into the program, by path below assets/.
+set(VM_ASSETS
+  background.bmp newimg.bmp firstimg.bmp fullimg.bmp lastimg.bmp
+  icons/Vellomira.ico)
+foreach(n RANGE 1 28)
+  list(APPEND VM_ASSETS moon/Image${n}.bmp icons/TrayIcon${n}.ico)
+endforeach()
