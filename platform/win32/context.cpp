@@ -1,0 +1,131 @@
+#include "context.h"
+
+#include <algorithm>
+#include <commctrl.h>
+#include <stdexcept>
+
+#include "peers.h"
+#include "window_proc.h"
+
+namespace win32 {
+
+WindowClass::WindowClass(const WNDCLASSEXA& description)
+    : name_(description.lpszClassName), instance_(description.hInstance) {
+  if (RegisterClassExA(&description) == 0) {
+    throw std::runtime_error(std::string("cannot register the window class ") + name_);
+  }
+}
+
+WindowClass::~WindowClass() {
+  if (name_ != nullptr) {
+    UnregisterClassA(name_, instance_);
+  }
+}
+
+WindowClass::WindowClass(WindowClass&& other) noexcept
+    : name_(std::exchange(other.name_, nullptr)), instance_(other.instance_) {}
+
+WindowClass& WindowClass::operator=(WindowClass&& other) noexcept {
+  if (this != &other) {
+    if (name_ != nullptr) {
+      UnregisterClassA(name_, instance_);
+    }
+    name_ = std::exchange(other.name_, nullptr);
+    instance_ = other.instance_;
+  }
+  return *this;
+}
+
+COLORREF TextColor(const ui::TFont& font) {
+  return font.Color == ui::kWindowText ? GetSysColor(COLOR_WINDOWTEXT) : ColorRef(font.Color);
+}
+
+Context& Context::Get() {
+  static Context context;
+  return context;
+}
+
+Context::Context() : instance_(GetModuleHandleA(nullptr)) {
+  // The manifest asks for version 6 of the common controls; the standard classes
+  // (buttons, list boxes) come from it once it is initialised.
+  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
+
+  const char* name = Register("VellomiraBackend", &WindowProcOf<Context>);
+  HWND window = CreateWindowExA(WS_EX_TOOLWINDOW, name, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                instance_, this);
+  if (window == nullptr) {
+    throw std::runtime_error("cannot create the backend's window");
+  }
+  window_.Reset(window);
+}
+
+Context::~Context() = default;
+
+const char* Context::Register(const char* name, WNDPROC procedure, UINT style, HBRUSH background) {
+  for (const WindowClass& c : classes_) {
+    if (std::string_view(c.Name()) == name) {
+      return c.Name();
+    }
+  }
+  WNDCLASSEXA description{};
+  description.cbSize = sizeof(description);
+  description.style = style;
+  description.lpfnWndProc = procedure;
+  description.hInstance = instance_;
+  description.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+  description.hbrBackground = background;
+  description.lpszClassName = name;
+  // The program's icon from its resources; test programs have none.
+  description.hIcon = LoadIconA(instance_, MAKEINTRESOURCEA(1));
+  description.hIconSm = static_cast<HICON>(
+      LoadImageA(instance_, MAKEINTRESOURCEA(1), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                 GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR | LR_SHARED));
+  classes_.emplace_back(description);
+  return classes_.back().Name();
+}
+
+HFONT Context::Font(const ui::TFont& font) {
+  auto same = [&](const auto& entry) {
+    return entry.first.Name == font.Name && entry.first.Height == font.Height && entry.first.Bold == font.Bold;
+  };
+  if (auto it = std::find_if(fonts_.begin(), fonts_.end(), same); it != fonts_.end()) {
+    return it->second.Get();
+  }
+  LOGFONTA description{};
+  description.lfHeight = font.Height;
+  description.lfWeight = font.Bold ? FW_BOLD : FW_NORMAL;
+  description.lfCharSet = DEFAULT_CHARSET;
+  description.lfOutPrecision = OUT_DEFAULT_PRECIS;
+  description.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+  description.lfQuality = DEFAULT_QUALITY;
+  description.lfPitchAndFamily = DEFAULT_PITCH | FF_SWISS;
+  lstrcpynA(description.lfFaceName, font.Name.c_str(), LF_FACESIZE);
+  UniqueFont made(CreateFontIndirectA(&description));
+  if (!made) {
+    return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  }
+  fonts_.emplace_back(font, std::move(made));
+  return fonts_.back().second.Get();
+}
+
+void Context::AddTimer(TimerPeer* timer) { timers_.push_back(timer); }
+
+void Context::RemoveTimer(TimerPeer* timer) { std::erase(timers_, timer); }
+
+LRESULT Context::HandleMessage(HWND window, UINT msg, WPARAM wparam, LPARAM lparam) {
+  switch (msg) {
+    case WM_TIMER: OnTimer(wparam); return 0;
+    default: return DefWindowProcA(window, msg, wparam, lparam);
+  }
+}
+
+void Context::OnTimer(UINT_PTR id) {
+  auto it = std::find_if(timers_.begin(), timers_.end(),
+                         [id](const TimerPeer* t) { return reinterpret_cast<UINT_PTR>(t) == id; });
+  if (it != timers_.end()) {
+    (*it)->Tick();
+  }
+}
+
+}  // namespace win32

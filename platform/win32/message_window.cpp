@@ -1,0 +1,38 @@
+#include <stdexcept>
+
+#include "context.h"
+#include "peers.h"
+#include "window_proc.h"
+
+namespace win32 {
+
+MessageWindowPeer::MessageWindowPeer(ui::TMessageWindow& window) : target_(window) {
+  const char* name = Context::Get().Register("VellomiraMessageWindow", &WindowProcOf<MessageWindowPeer>);
+  // Top-level and never shown: a message-only window would not get broadcasts such as
+  // "TaskbarCreated", by which a restarted notification area asks for the icons again.
+  window_.Reset(CreateWindowExA(WS_EX_TOOLWINDOW, name, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                Context::Get().Instance(), this));
+  if (!window_) {
+    throw std::runtime_error("cannot create a message window");
+  }
+  delivering_ = true;
+}
+
+MessageWindowPeer::~MessageWindowPeer() { delivering_ = false; }
+
+LRESULT MessageWindowPeer::HandleMessage(HWND window, UINT msg, WPARAM wparam, LPARAM lparam) {
+  if (!delivering_) {
+    return DefWindowProcA(window, msg, wparam, lparam);
+  }
+  return target_.Deliver(msg, wparam, lparam);
+}
+
+}  // namespace win32
+
+namespace ui::backend {
+
+std::unique_ptr<MessageWindowPeer> CreateMessageWindowPeer(TMessageWindow& window) {
+  return std::make_unique<win32::MessageWindowPeer>(window);
+}
+
+}  // namespace ui::backend

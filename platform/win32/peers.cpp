@@ -1,0 +1,338 @@
+// The windows of the owner, the forms and the simple controls, and the choice of a peer
+// for each kind of windowed control.
+#include "peers.h"
+
+#include <stdexcept>
+
+#include "context.h"
+#include "painting.h"
+#include "window_proc.h"
+
+namespace win32 {
+
+namespace {
+
+// Child window ids start above IDOK and IDCANCEL, which dialog navigation sends for
+// Enter and Escape.
+constexpr int kFirstControlId = 100;
+
+RECT ToRect(const ui::TRect& r) { return {r.Left, r.Top, r.Left + r.Width, r.Top + r.Height}; }
+
+HWND CheckCreated(HWND window, const char* what) {
+  if (window == nullptr) {
+    throw std::runtime_error(std::string("cannot create the window of a ") + what);
+  }
+  return window;
+}
+
+// A child window of `control`'s parent at the control's place.
+HWND CreateChild(const char* window_class, DWORD style, DWORD ex_style, ui::TWinControl& control,
+                 const char* text, void* param) {
+  static int next_id = kFirstControlId;
+  const ui::TRect& b = control.Bounds();
+  style |= WS_CHILD | WS_CLIPSIBLINGS;
+  if (control.Visible()) {
+    style |= WS_VISIBLE;
+  }
+  HWND parent = control.Parent() != nullptr ? control.Parent()->Handle() : nullptr;
+  HWND window = CheckCreated(
+      CreateWindowExA(ex_style, window_class, text, style, b.Left, b.Top, b.Width, b.Height, parent,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(next_id++)),
+                      Context::Get().Instance(), param),
+      window_class);
+  SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(Context::Get().Font(control.Font())), FALSE);
+  return window;
+}
+
+// Finds the peer of `child` among the windowed controls below `parent`.
+CommandTarget* CommandTargetOf(ui::TWinControl& parent, HWND child) {
+  for (ui::TControl* control : parent.Controls()) {
+    auto* windowed = dynamic_cast<ui::TWinControl*>(control);
+    if (windowed == nullptr || !windowed->HandleAllocated()) {
+      continue;
+    }
+    if (windowed->Peer()->Handle() == child) {
+      return dynamic_cast<CommandTarget*>(windowed->Peer());
+    }
+    if (CommandTarget* inner = CommandTargetOf(*windowed, child)) {
+      return inner;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void ReflectCommand(ui::TWinControl& parent, HWND child, UINT code) {
+  if (child == nullptr) {
+    return;
+  }
+  if (CommandTarget* target = CommandTargetOf(parent, child)) {
+    target->OnCommand(code);
+  }
+}
+
+void SyncChildWindow(HWND window, const ui::TControl& control) {
+  const ui::TRect& b = control.Bounds();
+  RECT now{};
+  GetWindowRect(window, &now);
+  MapWindowPoints(HWND_DESKTOP, GetParent(window), reinterpret_cast<POINT*>(&now), 2);
+  if (now.left != b.Left || now.top != b.Top || now.right - now.left != b.Width ||
+      now.bottom - now.top != b.Height) {
+    SetWindowPos(window, nullptr, b.Left, b.Top, b.Width, b.Height, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  const bool shown = (GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE) != 0;
+  if (shown != control.Visible()) {
+    ShowWindow(window, control.Visible() ? SW_SHOWNA : SW_HIDE);
+  }
+}
+
+// ---- The application's owner window
+
+OwnerWindowPeer::OwnerWindowPeer(ui::TApplication& application) : application_(application) {
+  const char* name = Context::Get().Register("VellomiraApplication", &WindowProcOf<OwnerWindowPeer>);
+  // Invisible and of zero size, in the middle of the screen, as the owner of every
+  // top-level window of the program.
+  const int x = GetSystemMetrics(SM_CXSCREEN) / 2;
+  const int y = GetSystemMetrics(SM_CYSCREEN) / 2;
+  window_.Reset(CheckCreated(CreateWindowExA(0, name, application_.Title().c_str(),
+                                             WS_POPUP | WS_CLIPSIBLINGS, x, y, 0, 0,
+                                             nullptr, nullptr, Context::Get().Instance(), this),
+                             "application"));
+}
+
+void OwnerWindowPeer::Sync() { SetWindowTextA(window_.Get(), application_.Title().c_str()); }
+
+LRESULT OwnerWindowPeer::HandleMessage(HWND window, UINT msg, WPARAM wparam, LPARAM lparam) {
+  switch (msg) {
+    // The program ends through its Exit commands only.
+    case WM_CLOSE: return 0;
+    default: return DefWindowProcA(window, msg, wparam, lparam);
+  }
+}
+
+// ---- Forms
+
+FormPeer::FormPeer(ui::TForm& form)
+    : form_(form),
+      style_(WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN),
+      ex_style_(WS_EX_CONTROLPARENT),
+      caption_(form.Caption),
+      client_{form.ClientWidth, form.ClientHeight} {
+  if (form_.BorderIcons) {
+    style_ |= WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+  }
+  if (form_.Sizeable) {
+    style_ |= WS_THICKFRAME;
+  }
+  const char* name = Context::Get().Register("VellomiraForm", &WindowProcOf<FormPeer>, CS_DBLCLKS);
+  const SIZE outer = OuterSize();
+  int x = form_.Bounds().Left;
+  int y = form_.Bounds().Top;
+  if (form_.CenterOnFirstShow) {
+    x = (GetSystemMetrics(SM_CXSCREEN) - outer.cx) / 2;
+    y = (GetSystemMetrics(SM_CYSCREEN) - outer.cy) / 2;
+  }
+  HWND owner = ui::Application().Handle();
+  window_.Reset(CheckCreated(CreateWindowExA(ex_style_, name, caption_.c_str(), style_, x, y, outer.cx,
+                                             outer.cy, owner, nullptr, Context::Get().Instance(), this),
+                             "form"));
+  if (HICON icon = form_.Icon.Handle()) {
+    SendMessageA(window_.Get(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+  }
+}
+
+SIZE FormPeer::OuterSize() const {
+  RECT r{0, 0, client_.cx, client_.cy};
+  AdjustWindowRectEx(&r, style_, FALSE, ex_style_);
+  return {r.right - r.left, r.bottom - r.top};
+}
+
+void FormPeer::Sync() {
+  if (form_.Caption != caption_) {
+    caption_ = form_.Caption;
+    SetWindowTextA(window_.Get(), caption_.c_str());
+  }
+  if (form_.ClientWidth != client_.cx || form_.ClientHeight != client_.cy) {
+    client_ = {form_.ClientWidth, form_.ClientHeight};
+    const SIZE outer = OuterSize();
+    SetWindowPos(window_.Get(), nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
+void FormPeer::Invalidate(const ui::TRect& area) {
+  // Labels draw their whole text, which may reach beyond their bounds to the right.
+  RECT r = ToRect(area);
+  r.right = client_.cx;
+  InvalidateRect(window_.Get(), &r, FALSE);
+}
+
+LRESULT FormPeer::HandleMessage(HWND window, UINT msg, WPARAM wparam, LPARAM lparam) {
+  switch (msg) {
+    case WM_PAINT: OnPaint(window); return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_COMMAND: OnCommand(lparam, HIWORD(wparam)); return 0;
+    case WM_CLOSE: return OnClose();
+    case WM_QUERYENDSESSION: return TRUE;
+    default: return DefWindowProcA(window, msg, wparam, lparam);
+  }
+}
+
+void FormPeer::OnPaint(HWND window) {
+  PaintScope paint(window);
+  PaintBuffered(paint.DC(), paint.Area(), [&](HDC dc) {
+    FillRect(dc, &paint.Area(), GetSysColorBrush(COLOR_BTNFACE));
+    PaintGraphicControls(dc, form_);
+  });
+}
+
+void FormPeer::OnCommand(LPARAM child, UINT code) { ReflectCommand(form_, reinterpret_cast<HWND>(child), code); }
+
+LRESULT FormPeer::OnClose() {
+  // Closing is the form's decision, never the default's (which would destroy the window).
+  form_.UserCloseRequest();
+  return 0;
+}
+
+// ---- Panels
+
+PanelPeer::PanelPeer(ui::TPanel& panel) : panel_(panel) {
+  const char* name = Context::Get().Register("VellomiraPanel", &WindowProcOf<PanelPeer>);
+  window_.Reset(CreateChild(name, WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, panel_, "", this));
+}
+
+void PanelPeer::Sync() {
+  SyncChildWindow(window_.Get(), panel_);
+  InvalidateRect(window_.Get(), nullptr, FALSE);
+}
+
+void PanelPeer::Invalidate(const ui::TRect& area) {
+  RECT r = ToRect(area);
+  InvalidateRect(window_.Get(), &r, FALSE);
+}
+
+LRESULT PanelPeer::HandleMessage(HWND window, UINT msg, WPARAM wparam, LPARAM lparam) {
+  switch (msg) {
+    case WM_PAINT: OnPaint(window); return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_COMMAND: ReflectCommand(panel_, reinterpret_cast<HWND>(lparam), HIWORD(wparam)); return 0;
+    default: return DefWindowProcA(window, msg, wparam, lparam);
+  }
+}
+
+void PanelPeer::OnPaint(HWND window) {
+  PaintScope paint(window);
+  RECT client{};
+  GetClientRect(window, &client);
+  PaintBuffered(paint.DC(), paint.Area(), [&](HDC dc) {
+    UniqueBrush color(CreateSolidBrush(ColorRef(panel_.Color)));
+    FillRect(dc, &paint.Area(), color.Get());
+    PaintGraphicControls(dc, panel_);
+    UINT edges = 0;
+    edges |= panel_.BevelOuter == ui::TBevelCut::Raised    ? BDR_RAISEDOUTER
+             : panel_.BevelOuter == ui::TBevelCut::Lowered ? BDR_SUNKENOUTER
+                                                           : 0;
+    edges |= panel_.BevelInner == ui::TBevelCut::Raised    ? BDR_RAISEDINNER
+             : panel_.BevelInner == ui::TBevelCut::Lowered ? BDR_SUNKENINNER
+                                                           : 0;
+    if (edges != 0) {
+      DrawEdge(dc, &client, edges, BF_RECT);
+    }
+  });
+}
+
+// ---- List boxes
+
+ListBoxPeer::ListBoxPeer(ui::TListBox& list) : list_(list) {
+  window_.Reset(CreateChild("LISTBOX", WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+                            WS_EX_CLIENTEDGE, list_, "", nullptr));
+  SendMessageA(window_.Get(), LB_SETITEMHEIGHT, 0, MAKELPARAM(list_.ItemHeight, 0));
+  Sync();
+}
+
+void ListBoxPeer::SyncItems() {
+  HWND w = window_.Get();
+  SendMessageA(w, WM_SETREDRAW, FALSE, 0);
+  SendMessageA(w, LB_RESETCONTENT, 0, 0);
+  std::size_t chars = 0;
+  for (const std::string& item : list_.Items()) {
+    chars += item.size() + 1;
+  }
+  SendMessageA(w, LB_INITSTORAGE, list_.Items().size(), static_cast<LPARAM>(chars));
+  for (const std::string& item : list_.Items()) {
+    SendMessageA(w, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+  }
+  SendMessageA(w, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(w, nullptr, TRUE);
+  items_ = list_.Items();
+}
+
+void ListBoxPeer::Sync() {
+  HWND w = window_.Get();
+  SyncChildWindow(w, list_);
+  if (items_ != list_.Items()) {
+    SyncItems();
+  }
+  if (SendMessageA(w, LB_GETCURSEL, 0, 0) != list_.ItemIndex()) {
+    SendMessageA(w, LB_SETCURSEL, static_cast<WPARAM>(list_.ItemIndex()), 0);
+  }
+}
+
+void ListBoxPeer::OnCommand(UINT code) {
+  if (code != LBN_SELCHANGE) {
+    return;
+  }
+  const auto index = static_cast<int>(SendMessageA(window_.Get(), LB_GETCURSEL, 0, 0));
+  if (index >= 0) {
+    list_.UserSelect(index);
+  }
+}
+
+// ---- Buttons
+
+ButtonPeer::ButtonPeer(ui::TButton& button) : button_(button), caption_(button.Caption()) {
+  window_.Reset(CreateChild("BUTTON", WS_TABSTOP | BS_PUSHBUTTON, 0, button_, caption_.c_str(), nullptr));
+}
+
+void ButtonPeer::Sync() {
+  SyncChildWindow(window_.Get(), button_);
+  if (button_.Caption() != caption_) {
+    caption_ = button_.Caption();
+    SetWindowTextA(window_.Get(), caption_.c_str());
+  }
+}
+
+void ButtonPeer::OnCommand(UINT code) {
+  if (code == BN_CLICKED) {
+    button_.Click();
+  }
+}
+
+}  // namespace win32
+
+namespace ui::backend {
+
+std::unique_ptr<WindowPeer> CreateWindowPeer(TWinControl& control) {
+  if (auto* form = dynamic_cast<TForm*>(&control)) {
+    return std::make_unique<win32::FormPeer>(*form);
+  }
+  if (auto* panel = dynamic_cast<TPanel*>(&control)) {
+    return std::make_unique<win32::PanelPeer>(*panel);
+  }
+  if (auto* list = dynamic_cast<TListBox*>(&control)) {
+    return std::make_unique<win32::ListBoxPeer>(*list);
+  }
+  if (auto* button = dynamic_cast<TButton*>(&control)) {
+    return std::make_unique<win32::ButtonPeer>(*button);
+  }
+  if (auto* calendar = dynamic_cast<TCalendar*>(&control)) {
+    return std::make_unique<win32::CalendarPeer>(*calendar);
+  }
+  throw std::logic_error("no window for this kind of control");
+}
+
+std::unique_ptr<WindowPeer> CreateOwnerWindowPeer(TApplication& application) {
+  return std::make_unique<win32::OwnerWindowPeer>(application);
+}
+
+}  // namespace ui::backend
