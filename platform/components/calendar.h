@@ -57,7 +57,7 @@ class TCalendar : public TWinControl {
   std::string DayName(int column) const;
   // The day of the month in a cell, 0 for a cell that holds no day of the month shown.
   int CellDay(int row, int column) const;
-  // Where a day of the month shown stands.
+  // Where a day of the month shown stands; {-1, -1} for a day the month does not have.
   struct Cell {
     int Row;
     int Column;

@@ -48,6 +48,10 @@ class TControl : public TComponent {
   virtual void Changed();
 
  private:
+  friend class TWinControl;
+  // The font shown changed: this control and the children that take it from here.
+  void FontChanged();
+
   TWinControl* parent_ = nullptr;
   TRect bounds_;
   bool visible_ = true;
@@ -73,11 +77,13 @@ class TWinControl : public TControl {
 
  protected:
   void Changed() override;
-  // Destroys the window (and so those of the children); the form does this on close.
+  // Destroys the window, those of the windowed children first; the next Handle() makes
+  // it again. The control does this when it is destroyed or moves to another parent.
   void DestroyHandle();
 
  private:
   friend class TControl;
+  void CreateHandleTree();
   std::vector<TControl*> controls_;
   std::unique_ptr<backend::WindowPeer> peer_;
 };

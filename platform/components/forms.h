@@ -51,7 +51,8 @@ class TForm : public TWinControl {
   // Shows the window as its WindowState says: minimised and not activated for
   // TWindowState::Minimized.
   void Show();
-  // Closes the form; closing the application's main form ends the event loop.
+  // Closes the form: hides its window (it is destroyed with the form); closing the
+  // application's main form ends the event loop.
   void Close();
   bool Closed() const { return closed_; }
 
@@ -106,12 +107,16 @@ class TApplication {
   HWND Handle() const;
 
   // Makes a form owned by the application (destroyed in reverse order of creation when
-  // the application is destroyed, or by DestroyForms()).
+  // the application is destroyed, or by DestroyForms()). The first form made becomes
+  // the main form unless one was set.
   template <class F, class... Args>
   F& CreateForm(Args&&... args) {
     auto form = std::make_unique<F>(nullptr, std::forward<Args>(args)...);
     F& ref = *form;
     forms_.push_back(std::move(form));
+    if (main_form_ == nullptr) {
+      main_form_ = &ref;
+    }
     return ref;
   }
   void DestroyForms();
