@@ -1,0 +1,188 @@
+# Shell helpers for end-to-end tests on a private X desktop: an Xvfb server, a window
+# manager, a notification-area host, waiting on conditions, screenshots and cleanup.
+# Generic: the Linux program's tests and the Windows program's tests under Wine use them.
+#
+#   . tests/e2e/lib/desktop.sh
+#   vm_session_begin "$artifacts_dir"  # work dir, private XDG_RUNTIME_DIR and HOME, traps
+#   vm_start_xvfb 1024x768x24          # exports DISPLAY
+#   vm_start_wm                        # openbox, waits until it manages the screen
+#   vm_start_tray trayer               # or tint2; waits until it owns the tray selection
+#   vm_spawn app ./program             # any process; log in $VM_WORK/app.log
+#   vm_wait 10 "the window" vm_window_by_name "Title"
+#   vm_shot step1                      # $VM_WORK/step1.png
+#   vm_stop app                        # every process still running is stopped at exit
+#
+# Waits poll a condition every 50 ms up to a timeout and fail the test with a message;
+# nothing waits for a fixed time. Whether a process has ended is read from /proc (a zombie
+# counts as ended), since the reaper of this container can be slow.
+
+VM_E2E_LIB=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+VM_PY=${VM_PY:-/usr/bin/python3}
+VM_XTOOL="$VM_PY $VM_E2E_LIB/xtool.py"
+declare -ga VM_PROCS=()
+declare -gA VM_PID=()
+
+vm_log() { printf '[%s] %s\n' "$(date +%T.%3N)" "$*" >&2; }
+vm_fail() {
+  vm_log "FAIL: $*"
+  exit 1
+}
+
+# vm_session_begin [DIR]: DIR (made empty) or a temporary directory keeps logs and
+# screenshots; XDG_RUNTIME_DIR and HOME point to fresh private directories inside it.
+vm_session_begin() {
+  if [ -n "${1:-}" ]; then
+    VM_WORK=$1
+    rm -rf "$VM_WORK"
+    mkdir -p "$VM_WORK"
+  else
+    VM_WORK=$(mktemp -d /tmp/vm-e2e.XXXXXX)
+  fi
+  export VM_WORK
+  mkdir -p "$VM_WORK/runtime" "$VM_WORK/home"
+  chmod 0700 "$VM_WORK/runtime"
+  export XDG_RUNTIME_DIR="$VM_WORK/runtime" HOME="$VM_WORK/home"
+  # No session bus: nothing may find a StatusNotifierItem host or start a bus of its own.
+  export DBUS_SESSION_BUS_ADDRESS="disabled:"
+  unset WAYLAND_DISPLAY XDG_SESSION_TYPE SESSION_MANAGER
+  trap vm_session_end EXIT
+  trap 'exit 130' INT TERM
+}
+
+vm_session_end() {
+  local rc=$?
+  local i
+  for ((i = ${#VM_PROCS[@]} - 1; i >= 0; i--)); do
+    vm_stop "${VM_PROCS[i]}"
+  done
+  if [ "$rc" -ne 0 ]; then
+    vm_log "logs and screenshots: $VM_WORK"
+    for f in "$VM_WORK"/*.log; do
+      [ -s "$f" ] && { echo "--- $f" >&2; tail -n 20 "$f" >&2; }
+    done
+  fi
+  return "$rc"
+}
+
+# vm_spawn NAME COMMAND...: starts COMMAND in the background, its output in NAME.log.
+vm_spawn() {
+  local name=$1
+  shift
+  "$@" >"$VM_WORK/$name.log" 2>&1 &
+  VM_PID[$name]=$!
+  VM_PROCS+=("$name")
+}
+
+vm_pid() { echo "${VM_PID[$1]:-}"; }
+
+# True when the process has ended (gone, or a zombie not yet reaped).
+vm_pid_ended() {
+  local pid=$1 state
+  [ -r "/proc/$pid/stat" ] || return 0
+  state=$(sed 's/^.*) //' "/proc/$pid/stat" 2>/dev/null | cut -d' ' -f1)
+  [ -z "$state" ] || [ "$state" = Z ] || [ "$state" = X ]
+}
+vm_ended() { vm_pid_ended "$(vm_pid "$1")"; }
+
+# vm_stop NAME [SIGNAL]: ends a process started by vm_spawn and reaps it.
+vm_stop() {
+  local name=$1 sig=${2:-TERM} pid
+  pid=$(vm_pid "$name")
+  [ -n "$pid" ] || return 0
+  if ! vm_pid_ended "$pid"; then
+    kill "-$sig" "$pid" 2>/dev/null
+    local i
+    for ((i = 0; i < 100; i++)); do
+      vm_pid_ended "$pid" && break
+      sleep 0.05
+    done
+    vm_pid_ended "$pid" || kill -KILL "$pid" 2>/dev/null
+  fi
+  wait "$pid" 2>/dev/null
+  unset "VM_PID[$name]"
+  return 0
+}
+
+# vm_wait SECONDS WHAT COMMAND...: polls COMMAND until it succeeds; fails the test
+# naming WHAT when it has not succeeded within SECONDS.
+vm_wait() {
+  local timeout=$1 what=$2
+  shift 2
+  local deadline=$((SECONDS + timeout)) t0=${EPOCHREALTIME/./}
+  while :; do
+    if "$@" >/dev/null 2>&1; then
+      vm_log "ok: $what ($(((${EPOCHREALTIME/./} - t0) / 1000)) ms)"
+      return 0
+    fi
+    [ "$SECONDS" -lt "$deadline" ] || vm_fail "timed out after ${timeout}s waiting for $what"
+    sleep 0.05
+  done
+}
+
+# vm_start_xvfb [WxHxD]: a private X server; exports DISPLAY.
+vm_start_xvfb() {
+  local geometry=${1:-1024x768x24} fdfile="$VM_WORK/displayfd"
+  : >"$fdfile"
+  vm_spawn xvfb sh -c 'exec Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp -noreset 3>"$2"' \
+    xvfb "$geometry" "$fdfile"
+  vm_wait 20 "Xvfb's display number" grep -q '[0-9]' "$fdfile"
+  export DISPLAY=":$(tr -dc 0-9 <"$fdfile")"
+  vm_wait 10 "the X server on $DISPLAY" xdpyinfo
+}
+
+vm_wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
+
+# vm_start_wm: openbox with its default configuration.
+vm_start_wm() {
+  vm_spawn wm openbox --sm-disable
+  vm_wait 15 "the window manager" vm_wm_running
+}
+
+vm_tray_owner() { $VM_XTOOL selection-owner "_NET_SYSTEM_TRAY_S0"; }
+vm_tray_present() { [ "$(vm_tray_owner)" != 0x0 ]; }
+
+# vm_start_tray trayer|tint2: a notification-area host at the bottom right.
+vm_start_tray() {
+  local kind=${1:-trayer}
+  case $kind in
+    trayer)
+      vm_spawn tray trayer --edge bottom --align right --widthtype request --height 24 \
+        --SetDockType true --SetPartialStrut true --transparent false --tint 0x303030 ;;
+    tint2)
+      vm_wm_running || vm_fail "tint2 needs the window manager first"
+      vm_spawn tray tint2 ;;
+    *) vm_fail "unknown tray host $kind" ;;
+  esac
+  vm_wait 15 "the notification area ($kind)" vm_tray_present
+}
+
+# vm_window_by_name NAME: ids of windows whose name is exactly NAME (also unmanaged ones).
+vm_window_by_name() { xdotool search --name "^$1\$" 2>/dev/null; }
+vm_window_visible() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | grep -q .; }
+vm_window_gone() { ! vm_window_visible "$1"; }
+
+# vm_geometry WINDOW: sets X Y WIDTH HEIGHT (absolute position of the window's inside).
+vm_geometry() {
+  local line
+  line=$(xwininfo -id "$1" 2>/dev/null) || return 1
+  X=$(awk '/Absolute upper-left X/ {print $4}' <<<"$line")
+  Y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$line")
+  WIDTH=$(awk '/Width:/ {print $2}' <<<"$line")
+  HEIGHT=$(awk '/Height:/ {print $2}' <<<"$line")
+  [ -n "$X" ]
+}
+
+vm_map_state() { xwininfo -id "$1" 2>/dev/null | awk '/Map State/ {print $3}'; }
+
+# vm_shot NAME: a screenshot of the whole screen as $VM_WORK/NAME.png; prints its path.
+vm_shot() {
+  local out="$VM_WORK/$1.png"
+  import -window root "$out" || vm_fail "screenshot $1"
+  echo "$out"
+}
+
+# vm_region_equal SHOT X Y REFERENCE [RX RY W H]: the region equals the reference image.
+vm_region_equal() { $VM_XTOOL region-equal "$@"; }
+
+# vm_click X Y [BUTTON]: moves the pointer and presses and releases a button.
+vm_click() { xdotool mousemove --sync "$1" "$2" click "${3:-1}"; }

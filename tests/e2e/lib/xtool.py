@@ -1,0 +1,140 @@
+#!/usr/bin/python3
+"""Small X11 and image queries for the end-to-end scripts (see desktop.sh).
+
+  xtool.py selection-owner NAME        window id owning selection NAME, 0 when none
+  xtool.py net-wm-state WINDOW         the atoms of _NET_WM_STATE, one per line
+  xtool.py region-equal SHOT X Y REF [RX RY W H]
+                                       exit 0 when the region of screenshot SHOT at
+                                       X,Y equals REF (or its sub-rectangle), pixel for
+                                       pixel; otherwise prints the mismatch and exits 1
+  xtool.py region-uniform SHOT X Y W H  prints the colour when the region is one colour
+  xtool.py crop SHOT X Y W H OUT       saves a region of SHOT
+
+Images are read with Pillow: PNG from ImageMagick's import, BMP and ICO artwork.
+An ICO compares its opaque pixels only (transparent ones show the tray behind it).
+"""
+import ctypes
+import ctypes.util
+import sys
+
+
+def _xlib():
+    x = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XInternAtom.restype = ctypes.c_ulong
+    x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x.XGetSelectionOwner.restype = ctypes.c_ulong
+    x.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x.XGetAtomName.restype = ctypes.c_void_p
+    x.XGetAtomName.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x.XFree.argtypes = [ctypes.c_void_p]
+    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x.XGetWindowProperty.argtypes = [
+        ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long,
+        ctypes.c_int, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+        ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong),
+        ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
+    d = x.XOpenDisplay(None)
+    if not d:
+        sys.exit("xtool: cannot open display")
+    return x, d
+
+
+def selection_owner(name):
+    x, d = _xlib()
+    print(hex(x.XGetSelectionOwner(d, x.XInternAtom(d, name.encode(), 0))))
+    x.XCloseDisplay(d)
+
+
+def net_wm_state(window):
+    x, d = _xlib()
+    prop = x.XInternAtom(d, b"_NET_WM_STATE", 0)
+    kind, fmt = ctypes.c_ulong(), ctypes.c_int()
+    count, after, data = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_void_p()
+    x.XGetWindowProperty(d, int(window, 0), prop, 0, 64, 0, 4,  # XA_ATOM
+                         ctypes.byref(kind), ctypes.byref(fmt), ctypes.byref(count),
+                         ctypes.byref(after), ctypes.byref(data))
+    if data.value:
+        atoms = ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))
+        for i in range(count.value):
+            name = x.XGetAtomName(d, atoms[i])
+            print(ctypes.string_at(name).decode())
+            x.XFree(name)
+        x.XFree(data)
+    x.XCloseDisplay(d)
+
+
+def _rgba(path):
+    from PIL import Image
+    img = Image.open(path)
+    if path.lower().endswith(".ico"):
+        img = img.convert("RGBA")
+        return img, True
+    return img.convert("RGB"), False
+
+
+def region_equal(shot, x, y, ref, rx=0, ry=0, w=None, h=None):
+    import numpy as np
+    from PIL import Image
+    want, masked = _rgba(ref)
+    w = want.width - rx if w is None else w
+    h = want.height - ry if h is None else h
+    want = np.asarray(want)[ry:ry + h, rx:rx + w]
+    got = np.asarray(Image.open(shot).convert("RGB"))[y:y + h, x:x + w].astype(int)
+    if got.shape[:2] != want.shape[:2]:
+        print(f"region {w}x{h} at {x},{y} lies outside the screenshot")
+        return 1
+    if masked:
+        opaque = want[:, :, 3] > 127
+        diff = np.any(got != want[:, :, :3].astype(int), axis=2) & opaque
+    else:
+        diff = np.any(got != want.astype(int), axis=2)
+    bad = int(diff.sum())
+    if bad:
+        ys, xs = np.nonzero(diff)
+        print(f"{bad} of {w * h} pixels differ; first at {xs[0]},{ys[0]}: "
+              f"got {tuple(got[ys[0], xs[0]])} want {tuple(want[ys[0], xs[0]][:3])}")
+        return 1
+    return 0
+
+
+def region_uniform(shot, x, y, w, h):
+    import numpy as np
+    from PIL import Image
+    got = np.asarray(Image.open(shot).convert("RGB"))[y:y + h, x:x + w].reshape(-1, 3)
+    colours = np.unique(got, axis=0)
+    if len(colours) != 1:
+        print(f"{len(colours)} colours")
+        return 1
+    print("#%02x%02x%02x" % tuple(colours[0]))
+    return 0
+
+
+def crop(shot, x, y, w, h, out):
+    from PIL import Image
+    Image.open(shot).crop((x, y, x + w, y + h)).save(out)
+
+
+def main(argv):
+    if len(argv) < 2:
+        sys.exit(__doc__)
+    cmd, args = argv[1], argv[2:]
+    if cmd == "selection-owner":
+        selection_owner(args[0])
+    elif cmd == "net-wm-state":
+        net_wm_state(args[0])
+    elif cmd == "region-equal":
+        nums = [int(a) for a in args[1:3]] + [args[3]] + [int(a) for a in args[4:]]
+        return region_equal(args[0], *nums)
+    elif cmd == "region-uniform":
+        return region_uniform(args[0], *[int(a) for a in args[1:5]])
+    elif cmd == "crop":
+        crop(args[0], *[int(a) for a in args[1:5]], args[5])
+    else:
+        sys.exit(__doc__)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
