@@ -1,0 +1,10 @@
+# The program `vellomira`: main.cpp on the main window of the backend this build is for.
+# The headless backend has no desktop, so it makes no program.
+if(VM_BACKEND STREQUAL "qt" OR VM_BACKEND STREQUAL "win32")
+  add_executable(vellomira main.cpp)
+  target_link_libraries(vellomira PRIVATE vm_window_${VM_BACKEND})
+endif()
+# The Windows program: its resources, and one static GUI executable (platform/win32).
+if(VM_BACKEND STREQUAL "win32" AND COMMAND vm_win32_program)
+  vm_win32_program(vellomira)
+endif()

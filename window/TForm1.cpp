@@ -1,0 +1,224 @@
+// TForm1's handlers: the show-phase command, the animation, the hourly refresh, the
+// date selection through the year and month lists, and tray mode.
+#include "TForm1.h"
+
+#include <charconv>
+#include <cstdint>
+#include <string>
+
+#include "ModuleState.h"
+#include "lunar.h"
+
+namespace window {
+
+namespace {
+
+// The module-level state, all zero when the program starts.
+ModuleState state;
+
+constexpr const char* kDayError = "Day error, please choose day manually";
+
+// The number that list item `index` stands for: the integer value of its text. Item -1
+// fails with the list's index error.
+int NumberOfItem(const ui::TListBox& list, int index) {
+  const std::string& text = list.Item(index);
+  int value = 0;
+  const char* end = text.data() + text.size();
+  auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc{} || stop != end || text.empty()) {
+    throw ui::EConvertError("'" + text + "' is not a valid integer value");
+  }
+  return value;
+}
+
+int SelectedNumber(const ui::TListBox& list) { return NumberOfItem(list, list.ItemIndex()); }
+
+// Selects the first item, then each next one, until the selected item stands for `value`
+// or the last item is selected; by program, so no click event runs.
+void SelectNumberOrLast(ui::TListBox& list, int value) {
+  list.SetItemIndex(0);
+  while (SelectedNumber(list) != value && list.ItemIndex() < list.Count() - 1) {
+    list.SetItemIndex(list.ItemIndex() + 1);
+  }
+}
+
+int IndexOfNumber(const ui::TListBox& list, int value) {
+  for (int i = 0; i < list.Count(); ++i) {
+    if (NumberOfItem(list, i) == value) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
+const ModuleState& State() { return state; }
+
+TForm1::~TForm1() {
+  // The program's run ends with its main window. PictureSlots must not outlive the
+  // pictures it refers to, and a later window in the same process starts from zero.
+  state = ModuleState{};
+}
+
+void TForm1::HideAllSlots() {
+  for (ui::TImage* picture : state.PictureSlots) {
+    picture->SetVisible(false);
+  }
+}
+
+// Runs only while the year list has no selected item: at the command's first run.
+void TForm1::SynchroniseLists() {
+  SelectNumberOrLast(*ListBox1, state.SelectedDate.year);
+  SelectNumberOrLast(*ListBox2, state.SelectedDate.month);
+}
+
+void TForm1::ShowDayError() {
+  ui::TApplication& application = ui::Application();
+  application.MessageBox(kDayError, application.Title(), MB_OK);
+}
+
+void TForm1::TrayUpdate(int index) {
+  if (TTrayIcon* holder = TrayIconTable(index)) {
+    Traymoon->SetIcon(holder->Icon());
+  }
+  // A new picture reaches the notification area only with the icon's next add.
+  Traymoon->SetIconVisible(false);
+  Traymoon->SetIconVisible(true);
+  state.TrayFlag = 1;
+}
+
+void TForm1::HideAtAnimationEnd() {
+  if (state.TrayFlag == 1) {
+    Traymoon->HideApplication();
+  }
+}
+
+void TForm1::Button1Click(ui::TComponent* /*Sender*/) {
+  HideAllSlots();
+  state.SelectedDate.day = static_cast<std::uint16_t>(Calendar->Day());
+  state.SelectedDate.month = static_cast<std::uint16_t>(Calendar->Month());
+  state.SelectedDate.year = static_cast<std::uint16_t>(Calendar->Year());
+
+  bool first_run = false;
+  if (ListBox1->ItemIndex() == -1) {
+    first_run = true;
+    SynchroniseLists();
+  }
+
+  newmoon->SetCaption("");
+  fullmoon->SetCaption("");
+  firstq->SetCaption("");
+  lastq->SetCaption("");
+  auto [new_moon_days, first_quarter_days, full_moon_days, last_quarter_days] =
+      lunar::PrincipalPhaseDays(state.SelectedDate.year, state.SelectedDate.month);
+  newmoon->SetCaption(std::move(new_moon_days));
+  firstq->SetCaption(std::move(first_quarter_days));
+  fullmoon->SetCaption(std::move(full_moon_days));
+  lastq->SetCaption(std::move(last_quarter_days));
+  state.TargetIndex = lunar::PictureIndexOfDate(state.SelectedDate);
+
+  if (first_run || state.TrayFlag == 1) {
+    TrayUpdate(state.TargetIndex);
+  }
+  // Already running, the animation keeps its rhythm and turns toward the new target.
+  Timer1->SetEnabled(true);
+}
+
+void TForm1::FormCreate(ui::TComponent* Sender) {
+  state.TrayFlag = 0;
+  for (int k = 1; k <= artwork::kIndexCount; ++k) {
+    state.PictureSlots[k - 1] = MoonPicture(artwork::NumberOfIndex(k));
+  }
+  state.ShownIndex = 1;
+  HideAllSlots();
+  Button1Click(Sender);
+  CalendarChange(Sender);
+}
+
+void TForm1::Timer1Timer(ui::TComponent* /*Sender*/) {
+  HideAllSlots();
+  if (state.ShownIndex < state.TargetIndex) {
+    ++state.ShownIndex;
+  } else if (state.ShownIndex > state.TargetIndex) {
+    --state.ShownIndex;
+  }
+  if (state.ShownIndex > artwork::kIndexCount) {
+    state.ShownIndex = 1;
+  } else if (state.ShownIndex < 1) {
+    state.ShownIndex = artwork::kIndexCount;
+  }
+  state.PictureSlots[state.ShownIndex - 1]->SetVisible(true);
+  if (state.ShownIndex == state.TargetIndex) {
+    Timer1->SetEnabled(false);
+    HideAtAnimationEnd();
+  }
+}
+
+void TForm1::CalendarChange(ui::TComponent* Sender) {
+  const int m = SelectedNumber(*ListBox2);  // unprotected: fails only before the first run
+  try {
+    if (m == Calendar->Month()) {
+      Button1Click(Sender);
+    }
+  } catch (...) {
+    ShowDayError();
+  }
+}
+
+void TForm1::Open1Click(ui::TComponent* /*Sender*/) {
+  Traymoon->ShowApplication();
+  state.TrayFlag = 0;
+}
+
+void TForm1::Close1Click(ui::TComponent* /*Sender*/) { Close(); }
+
+void TForm1::Timer2Timer(ui::TComponent* Sender) {
+  Button1Click(Sender);
+  Calendar->SetUseCurrentDate(false);
+  Calendar->SetUseCurrentDate(true);
+  CalendarChange(Sender);
+}
+
+void TForm1::ListBox1Click(ui::TComponent* /*Sender*/) {
+  try {
+    const int y = SelectedNumber(*ListBox1);
+    Calendar->SetYear(y);
+  } catch (...) {
+    ShowDayError();
+    // The calendar kept its date: the year list must show the year the calendar holds,
+    // or a later day click would show the old year under the new one.
+    const int index = IndexOfNumber(*ListBox1, Calendar->Year());
+    if (index >= 0) {
+      ListBox1->SetItemIndex(index);
+    }
+  }
+}
+
+void TForm1::ListBox2Click(ui::TComponent* Sender) {
+  const int m = SelectedNumber(*ListBox2);  // unprotected, as in CalendarChange
+  try {
+    // Lower the day first, so that the month is never set onto a day it lacks.
+    if (Calendar->Day() > 30 && (m == 4 || m == 6 || m == 9 || m == 11)) {
+      Calendar->SetDay(30);
+      Calendar->SetMonth(m);
+    }
+    if (Calendar->Day() > 28 && m == 2) {
+      Calendar->SetDay(28);
+      Calendar->SetMonth(2);
+    }
+    Calendar->SetMonth(m);
+    CalendarChange(Sender);
+  } catch (...) {
+    ShowDayError();
+  }
+}
+
+void TForm1::Button2Click(ui::TComponent* /*Sender*/) {
+  state.TrayFlag = 1;
+  Traymoon->HideApplication();
+}
+
+void TForm1::Button3Click(ui::TComponent* /*Sender*/) { Close(); }
+
+}  // namespace window

@@ -1,0 +1,279 @@
+// The main window's layout: every control and component in creation order with its
+// place, size, text, font, settings and handler binding. All artwork is read here, once,
+// from the assets built into the program; afterwards it is only shown or hidden.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ArtworkTable.h"
+#include "TForm1.h"
+#include "assets.h"
+#include "texts.h"
+
+namespace window {
+
+namespace {
+
+constexpr const char* kTitle = "Vellomira V1.5";
+
+// The creation orders of the moon pictures inside Panel1 and of the icon holders.
+constexpr std::array<int, artwork::kArtworkCount> kPictureCreationOrder = {
+    24, 25, 26, 27, 28, 1,  2,  3,  4,  5,  6,  7,  8,  9,
+    10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23};
+constexpr std::array<int, artwork::kArtworkCount> kHolderCreationOrder = {
+    25, 2,  1,  23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13,
+    12, 11, 10, 9,  8,  7,  6,  5,  4,  3,  28, 27, 26, 24};
+
+ui::TBitmap Bitmap(const std::string& asset) { return ui::TBitmap::FromBmp(assets::Get(asset)); }
+
+void LoadIcon(ui::TIcon& icon, const std::string& asset) { icon.LoadFromIco(assets::Get(asset)); }
+
+// Labels are white over the background picture, bold unless the layout says regular.
+ui::TFont LabelFont(bool bold, int height = -11) {
+  ui::TFont font;
+  font.Height = height;
+  font.Bold = bold;
+  font.Color = ui::kWhite;
+  return font;
+}
+
+ui::TLabel& MakeLabel(TForm1& form, const char* name, int left, int top, int width, int height,
+                      std::string_view caption, const ui::TFont& font) {
+  auto& label = ui::Make<ui::TLabel>(form);
+  label.Name = name;
+  label.SetParent(&form);
+  label.SetBounds(left, top, width, height);
+  label.SetFont(font);
+  label.Transparent = true;
+  label.AutoSize = true;
+  label.SetCaption(std::string(caption));
+  return label;
+}
+
+// A symbol or background picture drawn on the window itself.
+ui::TImage& MakeImage(TForm1& form, ui::TWinControl& parent, const std::string& name, int left,
+                      int top, int width, int height, const std::string& asset, bool stretch,
+                      bool auto_size) {
+  auto& image = ui::Make<ui::TImage>(form);
+  image.Name = name;
+  image.SetParent(&parent);
+  image.SetBounds(left, top, width, height);
+  image.Stretch = stretch;
+  image.AutoSize = auto_size;
+  image.SetPicture(Bitmap(asset));
+  return image;
+}
+
+ui::TButton& MakeButton(TForm1& form, const char* name, int left, int top, int width, int height,
+                        const char* caption, int tab_order) {
+  auto& button = ui::Make<ui::TButton>(form);
+  button.Name = name;
+  button.SetParent(&form);
+  button.SetBounds(left, top, width, height);
+  button.SetCaption(caption);
+  button.TabOrder = tab_order;
+  return button;
+}
+
+ui::TListBox& MakeList(TForm1& form, const char* name, int left, int top, int width, int first,
+                       int last, int tab_order) {
+  auto& list = ui::Make<ui::TListBox>(form);
+  list.Name = name;
+  list.SetParent(&form);
+  list.SetBounds(left, top, width, 57);
+  list.ItemHeight = 13;
+  list.TabOrder = tab_order;
+  std::vector<std::string> items;
+  items.reserve(static_cast<std::size_t>(last - first + 1));
+  for (int v = first; v <= last; ++v) {
+    items.push_back(std::to_string(v));
+  }
+  list.SetItems(std::move(items));
+  return list;
+}
+
+ui::TTimer& MakeTimer(TForm1& form, const char* name, bool enabled, unsigned interval) {
+  auto& timer = ui::Make<ui::TTimer>(form);
+  timer.Name = name;
+  timer.SetEnabled(enabled);
+  timer.SetInterval(interval);
+  return timer;
+}
+
+ui::TMenuItem& MakeItem(TForm1& form, ui::TPopupMenu& menu, const char* name, const char* caption) {
+  auto& item = ui::Make<ui::TMenuItem>(form);
+  item.Name = name;
+  item.Caption = caption;
+  menu.Add(item);
+  return item;
+}
+
+}  // namespace
+
+const std::array<ui::TImage* TForm1::*, 28> TForm1::kPictureMembers = {
+    &TForm1::Image1,  &TForm1::Image2,  &TForm1::Image3,  &TForm1::Image4,  &TForm1::Image5,
+    &TForm1::Image6,  &TForm1::Image7,  &TForm1::Image8,  &TForm1::Image9,  &TForm1::Image10,
+    &TForm1::Image11, &TForm1::Image12, &TForm1::Image13, &TForm1::Image14, &TForm1::Image15,
+    &TForm1::Image16, &TForm1::Image17, &TForm1::Image18, &TForm1::Image19, &TForm1::Image20,
+    &TForm1::Image21, &TForm1::Image22, &TForm1::Image23, &TForm1::Image24, &TForm1::Image25,
+    &TForm1::Image26, &TForm1::Image27, &TForm1::Image28};
+
+const std::array<TTrayIcon* TForm1::*, 28> TForm1::kHolderMembers = {
+    &TForm1::TrayIcon1,  &TForm1::TrayIcon2,  &TForm1::TrayIcon3,  &TForm1::TrayIcon4,
+    &TForm1::TrayIcon5,  &TForm1::TrayIcon6,  &TForm1::TrayIcon7,  &TForm1::TrayIcon8,
+    &TForm1::TrayIcon9,  &TForm1::TrayIcon10, &TForm1::TrayIcon11, &TForm1::TrayIcon12,
+    &TForm1::TrayIcon13, &TForm1::TrayIcon14, &TForm1::TrayIcon15, &TForm1::TrayIcon16,
+    &TForm1::TrayIcon17, &TForm1::TrayIcon18, &TForm1::TrayIcon19, &TForm1::TrayIcon20,
+    &TForm1::TrayIcon21, &TForm1::TrayIcon22, &TForm1::TrayIcon23, &TForm1::TrayIcon24,
+    &TForm1::TrayIcon25, &TForm1::TrayIcon26, &TForm1::TrayIcon27, &TForm1::TrayIcon28};
+
+TForm1::TForm1(ui::TComponent* owner) : ui::TForm(owner) {
+  LoadLayout([this] { BuildLayout(); });
+}
+
+ui::TImage* TForm1::MoonPicture(int number) const {
+  return number >= 1 && number <= artwork::kArtworkCount ? this->*kPictureMembers[number - 1]
+                                                         : nullptr;
+}
+
+TTrayIcon* TForm1::HolderOfIcon(int number) const {
+  return number >= 1 && number <= artwork::kArtworkCount ? this->*kHolderMembers[number - 1]
+                                                         : nullptr;
+}
+
+TTrayIcon* TForm1::TrayIconTable(int index) const {
+  return HolderOfIcon(artwork::NumberOfIndex(index));
+}
+
+void TForm1::MakeMoonPicture(int number) {
+  const std::string name = "Image" + std::to_string(number);
+  // Image28's stored top is 2, the others' 5; all 28 share the panel's square.
+  const int top = number == 28 ? 2 : 5;
+  this->*kPictureMembers[number - 1] =
+      &MakeImage(*this, *Panel1, name, 5, top, 300, 300, "moon/" + name + ".bmp", false, true);
+}
+
+void TForm1::MakeHolder(int number) {
+  auto& holder = ui::Make<TTrayIcon>(*this);
+  holder.Name = "TrayIcon" + std::to_string(number);
+  holder.SetShowHint(false);
+  LoadIcon(holder.Icon(), "icons/TrayIcon" + std::to_string(number) + ".ico");
+  holder.SetIconVisible(false);
+  this->*kHolderMembers[number - 1] = &holder;
+}
+
+void TForm1::BuildLayout() {
+  // The window's own properties.
+  Name = "Form1";
+  SetBounds(296, 172, 570, 364);  // the stored place; the first show centres the window
+  Caption = kTitle;
+  ClientWidth = 570;
+  ClientHeight = 364;
+  Sizeable = false;
+  BorderIcons = false;
+  WindowState = ui::TWindowState::Minimized;
+  CenterOnFirstShow = true;
+  SetVisible(true);
+  LoadIcon(Icon, "icons/Vellomira.ico");
+  SetFont(ui::TFont{});  // "MS Sans Serif", 8 point, regular, window-text colour
+  OnCreate = [this](ui::TComponent* sender) { FormCreate(sender); };
+  // A window manager that draws a close button anyway gets the Hide command: the
+  // window has no close button of its own, and Exit is the only way to end the program.
+  OnCloseRequest = [this](ui::TComponent* sender) { Button2Click(sender); };
+
+  Image29 = &MakeImage(*this, *this, "Image29", 0, 0, 570, 364, "background.bmp", true, false);
+
+  const ui::TFont bold = LabelFont(true);
+  const ui::TFont regular = LabelFont(false);
+  Label1 = &MakeLabel(*this, "Label1", 328, 8, 31, 13, "Year:", bold);
+  Label2 = &MakeLabel(*this, "Label2", 400, 8, 40, 13, "Month:", bold);
+  Label3 = &MakeLabel(*this, "Label3", 8, 344, 392, 13, assets::kContactLine, bold);
+  Label4 = &MakeLabel(*this, "Label4", 328, 83, 27, 13, "Day:", bold);
+  Label5 = &MakeLabel(*this, "Label5", 360, 224, 64, 13, "New moon:", bold);
+  Label6 = &MakeLabel(*this, "Label6", 360, 256, 73, 13, "First quarter:", bold);
+  Label7 = &MakeLabel(*this, "Label7", 360, 288, 59, 13, "Full moon:", bold);
+  Label8 = &MakeLabel(*this, "Label8", 360, 320, 73, 13, "Last quarter:", bold);
+  newmoon = &MakeLabel(*this, "newmoon", 432, 224, 54, 13, "newmoon", bold);
+  firstq = &MakeLabel(*this, "firstq", 432, 256, 29, 13, "firstq", bold);
+  fullmoon = &MakeLabel(*this, "fullmoon", 432, 288, 48, 13, "fullmoon", bold);
+  lastq = &MakeLabel(*this, "lastq", 432, 320, 28, 13, "lastq", bold);
+  Label9 = &MakeLabel(*this, "Label9", 451, 37, 102, 29, "+/- 1 day", LabelFont(true, -24));
+
+  firstimg = &MakeImage(*this, *this, "firstimg", 328, 247, 30, 30, "firstimg.bmp", false, true);
+  newimg = &MakeImage(*this, *this, "newimg", 328, 215, 30, 30, "newimg.bmp", false, true);
+  lastimg = &MakeImage(*this, *this, "lastimg", 328, 311, 30, 30, "lastimg.bmp", false, true);
+  fullimg = &MakeImage(*this, *this, "fullimg", 328, 279, 30, 30, "fullimg.bmp", false, true);
+
+  Label12 = &MakeLabel(*this, "Label12", 380, 83, 178, 13, "You can change year, month and day",
+                       regular);
+  Label14 = &MakeLabel(*this, "Label14", 420, 344, 139, 13, assets::kImageCredit, regular);
+  Label10 = &MakeLabel(*this, "Label10", 8, 327, 305, 13, assets::kNameAndVersion, bold);
+
+  Button1 = &MakeButton(*this, "Button1", 152, 288, 201, 25, "", 0);
+  ui::TFont button_font;
+  button_font.Bold = true;
+  Button1->SetFont(button_font);
+  Button1->SetVisible(false);
+  Button1->OnClick = [this](ui::TComponent* sender) { Button1Click(sender); };
+
+  Panel1 = &ui::Make<ui::TPanel>(*this);
+  Panel1->Name = "Panel1";
+  Panel1->SetParent(this);
+  Panel1->SetBounds(8, 8, 313, 310);
+  Panel1->Color = ui::kBlack;
+  Panel1->BevelInner = ui::TBevelCut::Lowered;
+  Panel1->BevelOuter = ui::TBevelCut::Raised;
+  Panel1->TabOrder = 1;
+  for (int number : kPictureCreationOrder) {
+    MakeMoonPicture(number);
+  }
+
+  Calendar = &ui::Make<ui::TCalendar>(*this);
+  Calendar->Name = "Calendar";
+  Calendar->SetParent(this);
+  Calendar->SetBounds(328, 98, 233, 113);
+  Calendar->StartOfWeek = 0;
+  Calendar->TabOrder = 2;
+  Calendar->OnChange = [this](ui::TComponent* sender) { CalendarChange(sender); };
+
+  ListBox1 = &MakeList(*this, "ListBox1", 328, 24, 57, 1600, 3600, 3);
+  ListBox1->OnClick = [this](ui::TComponent* sender) { ListBox1Click(sender); };
+  ListBox2 = &MakeList(*this, "ListBox2", 400, 24, 41, 1, 12, 4);
+  ListBox2->OnClick = [this](ui::TComponent* sender) { ListBox2Click(sender); };
+
+  Button2 = &MakeButton(*this, "Button2", 464, 4, 49, 25, "Hide", 5);
+  Button2->OnClick = [this](ui::TComponent* sender) { Button2Click(sender); };
+  Button3 = &MakeButton(*this, "Button3", 517, 4, 49, 25, "Exit", 6);
+  Button3->OnClick = [this](ui::TComponent* sender) { Button3Click(sender); };
+
+  Timer1 = &MakeTimer(*this, "Timer1", false, 100);
+  Timer1->OnTimer = [this](ui::TComponent* sender) { Timer1Timer(sender); };
+
+  Traymoon = &ui::Make<TTrayIcon>(*this);
+  Traymoon->Name = "Traymoon";
+  Traymoon->SetHint(kTitle);
+  Traymoon->SetShowHint(true);
+  LoadIcon(Traymoon->Icon(), "icons/Vellomira.ico");
+  Traymoon->SetIconVisible(true);
+  Traymoon->LeftPopup = true;
+  Traymoon->StartMinimized = true;
+
+  for (int number : kHolderCreationOrder) {
+    MakeHolder(number);
+  }
+
+  PopupMenu1 = &ui::Make<ui::TPopupMenu>(*this);
+  PopupMenu1->Name = "PopupMenu1";
+  Open1 = &MakeItem(*this, *PopupMenu1, "Open1", "Open");
+  N1 = &MakeItem(*this, *PopupMenu1, "N1", "-");
+  Close1 = &MakeItem(*this, *PopupMenu1, "Close1", "Exit");
+  Open1->OnClick = [this](ui::TComponent* sender) { Open1Click(sender); };
+  Close1->OnClick = [this](ui::TComponent* sender) { Close1Click(sender); };
+  // Traymoon's reference to the menu is resolved once the menu has been read.
+  Traymoon->PopupMenu = PopupMenu1;
+
+  Timer2 = &MakeTimer(*this, "Timer2", true, 3600000);
+  Timer2->OnTimer = [this](ui::TComponent* sender) { Timer2Timer(sender); };
+}
+
+}  // namespace window

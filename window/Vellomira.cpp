@@ -1,0 +1,40 @@
+#include "Vellomira.h"
+
+#include <exception>
+
+#include "TForm1.h"
+#include "components.h"
+#include "winapi.h"
+
+namespace window {
+
+int RunVellomira() {
+  ui::TApplication application;
+  try {
+    application.Initialize();
+    // A tool window has no taskbar button and no task-switcher entry, and neither has
+    // the main window that it owns, shown or hidden.
+    HWND owner = application.Handle();
+    SetWindowLongA(owner, GWL_EXSTYLE, GetWindowLongA(owner, GWL_EXSTYLE) | WS_EX_TOOLWINDOW);
+    application.SetTitle("Vellomira V1.5");
+    auto& Form1 = application.CreateForm<TForm1>();
+    // The layout marks the window visible: it is shown minimised and not activated.
+    if (Form1.Visible()) {
+      Form1.Show();
+    }
+    application.SetMainForm(Form1);
+    application.Run();
+  } catch (...) {
+    // Nothing above fails with the built-in artwork; if it does, say why rather than
+    // vanish from the notification area without a word.
+    application.HandleException(std::current_exception());
+    application.DestroyForms();
+    return 1;
+  }
+  // Destroying the window destroys its components: Traymoon's icon leaves the
+  // notification area.
+  application.DestroyForms();
+  return 0;
+}
+
+}  // namespace window
