@@ -1,4 +1,6 @@
 // Vellomira: the phase of the moon in the notification area.
 #include "Vellomira.h"
 
-int main() { return window::RunVellomira(); }
+int main() {
+  return window::RunVellomira();
+}

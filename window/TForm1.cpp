@@ -31,7 +31,9 @@ int NumberOfItem(const ui::TListBox& list, int index) {
   return value;
 }
 
-int SelectedNumber(const ui::TListBox& list) { return NumberOfItem(list, list.ItemIndex()); }
+int SelectedNumber(const ui::TListBox& list) {
+  return NumberOfItem(list, list.ItemIndex());
+}
 
 // Selects the first item, then each next one, until the selected item stands for `value`
 // or the last item is selected; by program, so no click event runs.
@@ -53,7 +55,9 @@ int IndexOfNumber(const ui::TListBox& list, int value) {
 
 }  // namespace
 
-const ModuleState& State() { return state; }
+const ModuleState& State() {
+  return state;
+}
 
 TForm1::~TForm1() {
   // The program's run ends with its main window. PictureSlots must not outlive the
@@ -171,7 +175,9 @@ void TForm1::Open1Click(ui::TComponent* /*Sender*/) {
   state.TrayFlag = 0;
 }
 
-void TForm1::Close1Click(ui::TComponent* /*Sender*/) { Close(); }
+void TForm1::Close1Click(ui::TComponent* /*Sender*/) {
+  Close();
+}
 
 void TForm1::Timer2Timer(ui::TComponent* Sender) {
   Button1Click(Sender);
@@ -219,6 +225,8 @@ void TForm1::Button2Click(ui::TComponent* /*Sender*/) {
   Traymoon->HideApplication();
 }
 
-void TForm1::Button3Click(ui::TComponent* /*Sender*/) { Close(); }
+void TForm1::Button3Click(ui::TComponent* /*Sender*/) {
+  Close();
+}
 
 }  // namespace window

@@ -5,8 +5,8 @@
 
 #include <array>
 
-#include "components.h"
 #include "TrayIcon.h"
+#include "components.h"
 
 namespace window {
 
@@ -143,8 +143,8 @@ class TForm1 final : public ui::TForm {
   void ShowDayError();
 
   // ImageN and TrayIconN by N, for the tables and the creation loops.
-  static const std::array<ui::TImage* TForm1::*, 28> kPictureMembers;
-  static const std::array<TTrayIcon* TForm1::*, 28> kHolderMembers;
+  static const std::array<ui::TImage * TForm1::*, 28> kPictureMembers;
+  static const std::array<TTrayIcon * TForm1::*, 28> kHolderMembers;
 };
 
 }  // namespace window

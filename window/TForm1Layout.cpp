@@ -24,9 +24,13 @@ constexpr std::array<int, artwork::kArtworkCount> kHolderCreationOrder = {
     25, 2,  1,  23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13,
     12, 11, 10, 9,  8,  7,  6,  5,  4,  3,  28, 27, 26, 24};
 
-ui::TBitmap Bitmap(const std::string& asset) { return ui::TBitmap::FromBmp(assets::Get(asset)); }
+ui::TBitmap Bitmap(const std::string& asset) {
+  return ui::TBitmap::FromBmp(assets::Get(asset));
+}
 
-void LoadIcon(ui::TIcon& icon, const std::string& asset) { icon.LoadFromIco(assets::Get(asset)); }
+void LoadIcon(ui::TIcon& icon, const std::string& asset) {
+  icon.LoadFromIco(assets::Get(asset));
+}
 
 // Labels are white over the background picture, bold unless the layout says regular.
 ui::TFont LabelFont(bool bold, int height = -11) {
@@ -110,7 +114,7 @@ ui::TMenuItem& MakeItem(TForm1& form, ui::TPopupMenu& menu, const char* name, co
 
 }  // namespace
 
-const std::array<ui::TImage* TForm1::*, 28> TForm1::kPictureMembers = {
+const std::array<ui::TImage * TForm1::*, 28> TForm1::kPictureMembers = {
     &TForm1::Image1,  &TForm1::Image2,  &TForm1::Image3,  &TForm1::Image4,  &TForm1::Image5,
     &TForm1::Image6,  &TForm1::Image7,  &TForm1::Image8,  &TForm1::Image9,  &TForm1::Image10,
     &TForm1::Image11, &TForm1::Image12, &TForm1::Image13, &TForm1::Image14, &TForm1::Image15,
@@ -118,7 +122,7 @@ const std::array<ui::TImage* TForm1::*, 28> TForm1::kPictureMembers = {
     &TForm1::Image21, &TForm1::Image22, &TForm1::Image23, &TForm1::Image24, &TForm1::Image25,
     &TForm1::Image26, &TForm1::Image27, &TForm1::Image28};
 
-const std::array<TTrayIcon* TForm1::*, 28> TForm1::kHolderMembers = {
+const std::array<TTrayIcon * TForm1::*, 28> TForm1::kHolderMembers = {
     &TForm1::TrayIcon1,  &TForm1::TrayIcon2,  &TForm1::TrayIcon3,  &TForm1::TrayIcon4,
     &TForm1::TrayIcon5,  &TForm1::TrayIcon6,  &TForm1::TrayIcon7,  &TForm1::TrayIcon8,
     &TForm1::TrayIcon9,  &TForm1::TrayIcon10, &TForm1::TrayIcon11, &TForm1::TrayIcon12,
@@ -204,8 +208,8 @@ void TForm1::BuildLayout() {
   lastimg = &MakeImage(*this, *this, "lastimg", 328, 311, 30, 30, "lastimg.bmp", false, true);
   fullimg = &MakeImage(*this, *this, "fullimg", 328, 279, 30, 30, "fullimg.bmp", false, true);
 
-  Label12 = &MakeLabel(*this, "Label12", 380, 83, 178, 13, "You can change year, month and day",
-                       regular);
+  Label12 =
+      &MakeLabel(*this, "Label12", 380, 83, 178, 13, "You can change year, month and day", regular);
   Label14 = &MakeLabel(*this, "Label14", 420, 344, 139, 13, assets::kImageCredit, regular);
   Label10 = &MakeLabel(*this, "Label10", 8, 327, 305, 13, assets::kNameAndVersion, bold);
 

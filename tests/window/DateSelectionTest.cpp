@@ -20,7 +20,9 @@ struct ActionCase {
   bool day_error;
 };
 
-void PrintTo(const ActionCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ActionCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class OneUserAction : public ::testing::TestWithParam<ActionCase> {
  protected:
@@ -73,27 +75,53 @@ INSTANTIATE_TEST_SUITE_P(
         ActionCase{"day_own", {2024, 5, 14}, Click::Day, 14, {2024, 5, 14}, 0, 0, false},
         ActionCase{"year_other", {2024, 5, 14}, Click::Year, 1987, {1987, 5, 14}, 1, 1, false},
         ActionCase{"year_own", {2024, 5, 14}, Click::Year, 2024, {2024, 5, 14}, 0, 0, false},
-        ActionCase{"year_leap_day_to_common", {2024, 2, 29}, Click::Year, 2023, {2024, 2, 29}, 0,
-                   0, true},
-        ActionCase{"year_leap_day_to_leap", {2024, 2, 29}, Click::Year, 2000, {2000, 2, 29}, 1, 1,
-                   false},
+        ActionCase{
+            "year_leap_day_to_common", {2024, 2, 29}, Click::Year, 2023, {2024, 2, 29}, 0, 0, true},
+        ActionCase{
+            "year_leap_day_to_leap", {2024, 2, 29}, Click::Year, 2000, {2000, 2, 29}, 1, 1, false},
         ActionCase{"month_other", {2024, 5, 14}, Click::Month, 6, {2024, 6, 14}, 1, 2, false},
-        ActionCase{"month_31_march_to_april", {2024, 3, 31}, Click::Month, 4, {2024, 4, 30}, 2, 2,
+        ActionCase{
+            "month_31_march_to_april", {2024, 3, 31}, Click::Month, 4, {2024, 4, 30}, 2, 2, false},
+        ActionCase{
+            "month_31_to_september", {2023, 8, 31}, Click::Month, 9, {2023, 9, 30}, 2, 2, false},
+        ActionCase{
+            "month_30_to_june_kept", {2023, 4, 30}, Click::Month, 6, {2023, 6, 30}, 1, 2, false},
+        ActionCase{"month_31_january_to_february",
+                   {2023, 1, 31},
+                   Click::Month,
+                   2,
+                   {2023, 2, 28},
+                   2,
+                   2,
                    false},
-        ActionCase{"month_31_to_september", {2023, 8, 31}, Click::Month, 9, {2023, 9, 30}, 2, 2,
+        ActionCase{"month_31_january_to_february_leap",
+                   {2024, 1, 31},
+                   Click::Month,
+                   2,
+                   {2024, 2, 28},
+                   2,
+                   2,
                    false},
-        ActionCase{"month_30_to_june_kept", {2023, 4, 30}, Click::Month, 6, {2023, 6, 30}, 1, 2,
+        ActionCase{"month_29_march_to_february_leap",
+                   {2024, 3, 29},
+                   Click::Month,
+                   2,
+                   {2024, 2, 28},
+                   2,
+                   2,
                    false},
-        ActionCase{"month_31_january_to_february", {2023, 1, 31}, Click::Month, 2, {2023, 2, 28},
-                   2, 2, false},
-        ActionCase{"month_31_january_to_february_leap", {2024, 1, 31}, Click::Month, 2,
-                   {2024, 2, 28}, 2, 2, false},
-        ActionCase{"month_29_march_to_february_leap", {2024, 3, 29}, Click::Month, 2,
-                   {2024, 2, 28}, 2, 2, false},
         ActionCase{"month_own", {2024, 5, 14}, Click::Month, 5, {2024, 5, 14}, 0, 1, false},
-        ActionCase{"month_february_on_29_february", {2024, 2, 29}, Click::Month, 2,
-                   {2024, 2, 28}, 1, 2, false}),
-    [](const ::testing::TestParamInfo<ActionCase>& param) { return std::string(param.param.name); });
+        ActionCase{"month_february_on_29_february",
+                   {2024, 2, 29},
+                   Click::Month,
+                   2,
+                   {2024, 2, 28},
+                   1,
+                   2,
+                   false}),
+    [](const ::testing::TestParamInfo<ActionCase>& param) {
+      return std::string(param.param.name);
+    });
 
 // 29 February 2024, click "2023": the message box as the system words it, the calendar
 // keeps its date and nothing is shown anew; then the year list returns to the calendar's

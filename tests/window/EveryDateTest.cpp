@@ -22,14 +22,13 @@ class Sweep {
     const lunar::PhaseDays days = lunar::PrincipalPhaseDays(static_cast<std::uint16_t>(d.Year),
                                                             static_cast<std::uint16_t>(d.Month));
     const int index = lunar::PictureIndexOfDate(DateOf(d));
-    const bool ok = !form_.Timer1->Enabled() && State().ShownIndex == index &&
-                    VisiblePicture(form_) == artwork::NumberOfIndex(index) &&
-                    form_.newmoon->Caption() == days.NewMoon &&
-                    form_.firstq->Caption() == days.FirstQuarter &&
-                    form_.fullmoon->Caption() == days.FullMoon &&
-                    form_.lastq->Caption() == days.LastQuarter &&
-                    SelectedText(*form_.ListBox1) == std::to_string(d.Year) &&
-                    SelectedText(*form_.ListBox2) == std::to_string(d.Month);
+    const bool ok =
+        !form_.Timer1->Enabled() && State().ShownIndex == index &&
+        VisiblePicture(form_) == artwork::NumberOfIndex(index) &&
+        form_.newmoon->Caption() == days.NewMoon && form_.firstq->Caption() == days.FirstQuarter &&
+        form_.fullmoon->Caption() == days.FullMoon && form_.lastq->Caption() == days.LastQuarter &&
+        SelectedText(*form_.ListBox1) == std::to_string(d.Year) &&
+        SelectedText(*form_.ListBox2) == std::to_string(d.Month);
     if (!ok && ++failures_ <= 10) {
       ADD_FAILURE() << "after " << action << " the window does not show " << d.Year << "-"
                     << d.Month << "-" << d.Day << ": index " << State().ShownIndex << " (want "

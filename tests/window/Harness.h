@@ -26,7 +26,9 @@ inline window::TForm1& Form1() {
   return static_cast<window::TForm1&>(*ui::Application().MainForm());
 }
 
-inline const window::ModuleState& State() { return window::State(); }
+inline const window::ModuleState& State() {
+  return window::State();
+}
 
 inline lunar::Date DateOf(const ui::CalendarDate& d) {
   return {static_cast<std::uint16_t>(d.Day), static_cast<std::uint16_t>(d.Month),
@@ -73,11 +75,12 @@ inline int VisiblePicture(const window::TForm1& form) {
 
 // What the window shows for a date once its animation has arrived.
 inline void ExpectShows(const window::TForm1& form, const ui::CalendarDate& d) {
-  const lunar::PhaseDays days =
-      lunar::PrincipalPhaseDays(static_cast<std::uint16_t>(d.Year), static_cast<std::uint16_t>(d.Month));
+  const lunar::PhaseDays days = lunar::PrincipalPhaseDays(static_cast<std::uint16_t>(d.Year),
+                                                          static_cast<std::uint16_t>(d.Month));
   const int index = lunar::PictureIndexOfDate(DateOf(d));
   EXPECT_EQ(State().ShownIndex, index) << d.Year << "-" << d.Month << "-" << d.Day;
-  EXPECT_EQ(VisiblePicture(form), artwork::NumberOfIndex(index)) << d.Year << "-" << d.Month << "-" << d.Day;
+  EXPECT_EQ(VisiblePicture(form), artwork::NumberOfIndex(index))
+      << d.Year << "-" << d.Month << "-" << d.Day;
   EXPECT_EQ(form.newmoon->Caption(), days.NewMoon);
   EXPECT_EQ(form.firstq->Caption(), days.FirstQuarter);
   EXPECT_EQ(form.fullmoon->Caption(), days.FullMoon);

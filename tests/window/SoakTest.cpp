@@ -40,12 +40,24 @@ void Release(void* block) noexcept {
 
 }  // namespace
 
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete[](void* p) noexcept { Release(p); }
-void operator delete(void* p, std::size_t) noexcept { Release(p); }
-void operator delete[](void* p, std::size_t) noexcept { Release(p); }
+void* operator new(std::size_t size) {
+  return Allocate(size);
+}
+void* operator new[](std::size_t size) {
+  return Allocate(size);
+}
+void operator delete(void* p) noexcept {
+  Release(p);
+}
+void operator delete[](void* p) noexcept {
+  Release(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  Release(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  Release(p);
+}
 
 namespace window_test {
 namespace {
@@ -109,8 +121,8 @@ TEST(Soak, RefreshesAndOpenHideCyclesHoldResourcesConstant) {
     const Heap after_refreshes = Heap::Now();
     const headless::DateTime now = h.env.Now();
     std::cout << "[ figures  ] " << kRefreshes << " hourly refreshes, now " << now.Year << "-"
-              << now.Month << "-" << now.Day << ": " << h.env.Live() << "; heap "
-              << after_refreshes << "\n";
+              << now.Month << "-" << now.Day << ": " << h.env.Live() << "; heap " << after_refreshes
+              << "\n";
     EXPECT_EQ(icon_mismatches, 0);
     EXPECT_EQ(h.env.Live(), live);
     EXPECT_FALSE(h.FormVisible(form));
@@ -126,8 +138,8 @@ TEST(Soak, RefreshesAndOpenHideCyclesHoldResourcesConstant) {
     }
     h.FinishAnimation(form);
     const Heap after_cycles = Heap::Now();
-    std::cout << "[ figures  ] " << kCycles << " Open / Hide cycles: " << h.env.Live()
-              << "; heap " << after_cycles << "\n";
+    std::cout << "[ figures  ] " << kCycles << " Open / Hide cycles: " << h.env.Live() << "; heap "
+              << after_cycles << "\n";
     EXPECT_EQ(h.env.Live(), live);
     EXPECT_TRUE(h.env.MessageBoxes().empty());
     EXPECT_EQ(after_cycles.blocks, start.blocks);

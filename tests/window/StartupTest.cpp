@@ -132,23 +132,19 @@ TEST_P(FirstRunLists, SelectsTheCalendarsYearAndMonth) {
   EXPECT_TRUE(h.env.MessageBoxes().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Years, FirstRunLists,
-                         ::testing::Values(FirstRunCase{1600, 1, "1600", "1"},
-                                           FirstRunCase{2024, 12, "2024", "12"},
-                                           FirstRunCase{2400, 2, "2400", "2"},
-                                           FirstRunCase{2401, 7, "2401", "7"},
-                                           FirstRunCase{3217, 3, "3217", "3"},
-                                           FirstRunCase{3600, 11, "3600", "11"},
-                                           FirstRunCase{3601, 5, "3600", "5"},
-                                           FirstRunCase{1599, 6, "3600", "6"}));
+INSTANTIATE_TEST_SUITE_P(
+    Years, FirstRunLists,
+    ::testing::Values(FirstRunCase{1600, 1, "1600", "1"}, FirstRunCase{2024, 12, "2024", "12"},
+                      FirstRunCase{2400, 2, "2400", "2"}, FirstRunCase{2401, 7, "2401", "7"},
+                      FirstRunCase{3217, 3, "3217", "3"}, FirstRunCase{3600, 11, "3600", "11"},
+                      FirstRunCase{3601, 5, "3600", "5"}, FirstRunCase{1599, 6, "3600", "6"}));
 
 TEST_F(Startup, BuildsTheLayoutInOrderWithTheArtworkInPlace) {
   h.Run({2024, 5, 20, 10, 0, 0, 0}, [&](window::TForm1& form) {
     std::vector<std::string> expected = {
-        "Image29", "Label1",  "Label2",   "Label3",  "Label4",   "Label5",  "Label6",
-        "Label7",  "Label8",  "newmoon",  "firstq",  "fullmoon", "lastq",   "Label9",
-        "firstimg", "newimg", "lastimg",  "fullimg", "Label12",  "Label14", "Label10",
-        "Button1", "Panel1"};
+        "Image29", "Label1",  "Label2",  "Label3",   "Label4",  "Label5",  "Label6",   "Label7",
+        "Label8",  "newmoon", "firstq",  "fullmoon", "lastq",   "Label9",  "firstimg", "newimg",
+        "lastimg", "fullimg", "Label12", "Label14",  "Label10", "Button1", "Panel1"};
     std::vector<std::string> pictures;
     for (int n : {24, 25, 26, 27, 28}) {
       pictures.push_back("Image" + std::to_string(n));
@@ -157,12 +153,12 @@ TEST_F(Startup, BuildsTheLayoutInOrderWithTheArtworkInPlace) {
       pictures.push_back("Image" + std::to_string(n));
     }
     expected.insert(expected.end(), pictures.begin(), pictures.end());
-    for (const char* name : {"Calendar", "ListBox1", "ListBox2", "Button2", "Button3", "Timer1",
-                             "Traymoon"}) {
+    for (const char* name :
+         {"Calendar", "ListBox1", "ListBox2", "Button2", "Button3", "Timer1", "Traymoon"}) {
       expected.emplace_back(name);
     }
-    for (int n : {25, 2, 1, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6,
-                  5, 4, 3, 28, 27, 26, 24}) {
+    for (int n : {25, 2,  1,  23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13,
+                  12, 11, 10, 9,  8,  7,  6,  5,  4,  3,  28, 27, 26, 24}) {
       expected.push_back("TrayIcon" + std::to_string(n));
     }
     for (const char* name : {"PopupMenu1", "Open1", "N1", "Close1", "Timer2"}) {
@@ -230,10 +226,11 @@ TEST(StartupEnd, OnlyExitEndsTheProgramAndTheIconLeavesWithIt) {
     bool ends;
   };
   const std::vector<Case> cases = {
-      {"tray menu Exit", [](Harness& h, window::TForm1& f) { return h.ChooseInTrayMenu(f, kExitItem); },
-       true},
+      {"tray menu Exit",
+       [](Harness& h, window::TForm1& f) { return h.ChooseInTrayMenu(f, kExitItem); }, true},
       {"Exit button",
-       [](Harness& h, window::TForm1& f) { return h.Open(f) && h.env.ClickButton(*f.Button3); }, true},
+       [](Harness& h, window::TForm1& f) { return h.Open(f) && h.env.ClickButton(*f.Button3); },
+       true},
       {"close request",
        [](Harness& h, window::TForm1& f) { return h.Open(f) && h.env.RequestClose(f); }, false},
   };

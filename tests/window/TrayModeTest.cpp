@@ -87,9 +87,9 @@ TEST(TrayMode, OnlyTheFirstOpenShowsTheOwnedWindowedControls) {
     const HWND owner = ui::Application().Handle();
     const std::vector<ShowWindowCall> restore = {{owner, SW_RESTORE}, {form.Handle(), SW_RESTORE}};
     std::vector<ShowWindowCall> first = restore;
-    for (ui::TWinControl* c : std::vector<ui::TWinControl*>{form.Panel1, form.Calendar,
-                                                            form.ListBox1, form.ListBox2,
-                                                            form.Button2, form.Button3}) {
+    for (ui::TWinControl* c :
+         std::vector<ui::TWinControl*>{form.Panel1, form.Calendar, form.ListBox1, form.ListBox2,
+                                       form.Button2, form.Button3}) {
       first.push_back({c->Handle(), SW_SHOWDEFAULT});
     }
     const std::vector<std::vector<ShowWindowCall>> expected = {first, restore, restore};
