@@ -20,6 +20,15 @@ TEST_F(Startup, RunsTwiceUpdatesTheIconAndHidesWhenTheWalkArrives) {
   const DateTime start{2024, 5, 20, 10, 17, 0, 0};
   const int today = IndexOf(2024, 5, 20);
   ASSERT_GT(today, 2) << "the walk must take a few steps";
+  // Before the program runs, and so again after an earlier run ended, the module state
+  // is all zero.
+  EXPECT_EQ(State().TargetIndex, 0);
+  EXPECT_EQ(State().ShownIndex, 0);
+  EXPECT_EQ(State().TrayFlag, 0);
+  EXPECT_EQ(State().SelectedDate.year, 0);
+  for (const ui::TImage* slot : State().PictureSlots) {
+    EXPECT_EQ(slot, nullptr);
+  }
 
   const int code = h.Run(start, [&](window::TForm1& form) {
     const HWND tray = h.TrayWindow(form);
