@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "ModuleState.h"
 #include "lunar.h"
@@ -114,12 +115,12 @@ void TForm1::Button1Click(ui::TComponent* /*Sender*/) {
   fullmoon->SetCaption("");
   firstq->SetCaption("");
   lastq->SetCaption("");
-  auto [new_moon_days, first_quarter_days, full_moon_days, last_quarter_days] =
+  lunar::PhaseDays days =
       lunar::PrincipalPhaseDays(state.SelectedDate.year, state.SelectedDate.month);
-  newmoon->SetCaption(std::move(new_moon_days));
-  firstq->SetCaption(std::move(first_quarter_days));
-  fullmoon->SetCaption(std::move(full_moon_days));
-  lastq->SetCaption(std::move(last_quarter_days));
+  newmoon->SetCaption(std::move(days.NewMoon));
+  firstq->SetCaption(std::move(days.FirstQuarter));
+  fullmoon->SetCaption(std::move(days.FullMoon));
+  lastq->SetCaption(std::move(days.LastQuarter));
   state.TargetIndex = lunar::PictureIndexOfDate(state.SelectedDate);
 
   if (first_run || state.TrayFlag == 1) {
