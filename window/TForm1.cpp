@@ -26,7 +26,7 @@ int NumberOfItem(const ui::TListBox& list, int index) {
   int value = 0;
   const char* end = text.data() + text.size();
   auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (error != std::errc{} || stop != end || text.empty()) {
+  if (error != std::errc{} || stop != end) {
     throw ui::EConvertError("'" + text + "' is not a valid integer value");
   }
   return value;
