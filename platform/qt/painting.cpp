@@ -1,0 +1,104 @@
+#include "painting.h"
+
+#include <QFontDatabase>
+#include <QList>
+#include <QPainter>
+#include <QPalette>
+#include <algorithm>
+
+namespace qtbackend {
+
+namespace {
+
+QString FamilyFor(const std::string& name) {
+  static const QString fallback = QStringLiteral("Liberation Sans");
+  const QString wanted = QString::fromStdString(name);
+  if (QFontDatabase::families().contains(wanted, Qt::CaseInsensitive)) {
+    return wanted;
+  }
+  return fallback;
+}
+
+// A view of the stored rows: QImage reads them where they are. Rows stored bottom-up are
+// drawn through a flipped painter instead of being reordered.
+QImage Wrap(const ui::TBitmap& bitmap) {
+  const uchar* bits = bitmap.Pixels.data();
+  if (bitmap.BitsPerPixel == 24) {
+    return QImage(bits, bitmap.Width, bitmap.Height, bitmap.Stride, QImage::Format_BGR888);
+  }
+  QImage image(bits, bitmap.Width, bitmap.Height, bitmap.Stride, QImage::Format_Indexed8);
+  QList<QRgb> colours(256, qRgb(0, 0, 0));
+  const auto entries = std::min<std::size_t>(256, bitmap.Palette.size() / 4);
+  for (std::size_t i = 0; i < entries; ++i) {
+    const std::uint8_t* e = &bitmap.Palette[i * 4];
+    colours[static_cast<qsizetype>(i)] = qRgb(e[2], e[1], e[0]);
+  }
+  image.setColorTable(colours);
+  return image;
+}
+
+}  // namespace
+
+QFont FontOf(const ui::TFont& font) {
+  QFont f(FamilyFor(font.Name));
+  // A negative height is the character height in pixels; a positive one the cell height.
+  const int pixels = font.Height < 0 ? -font.Height : std::max(1, font.Height * 4 / 5);
+  f.setPixelSize(pixels);
+  f.setBold(font.Bold);
+  f.setStyleStrategy(QFont::PreferMatch);
+  return f;
+}
+
+QColor ColorOf(ui::TColor color, const QPalette& palette) {
+  if (color == ui::kWindowText) {
+    return palette.color(QPalette::WindowText);
+  }
+  return QColor::fromRgb(static_cast<QRgb>(0xFF000000u | (color & 0xFFFFFFu)));
+}
+
+void DrawBitmap(QPainter& painter, const ui::TBitmap& bitmap, const QRect& target, bool stretch) {
+  if (bitmap.Empty() || (bitmap.BitsPerPixel != 24 && bitmap.BitsPerPixel != 8)) {
+    return;
+  }
+  const QImage image = Wrap(bitmap);
+  const QRect dest = stretch ? target : QRect(target.topLeft(), QSize(bitmap.Width, bitmap.Height));
+  painter.save();
+  painter.setClipRect(target, Qt::IntersectClip);
+  if (bitmap.TopDown) {
+    painter.drawImage(dest, image);
+  } else {
+    // Stored bottom row first: draw upside down into the mirrored rectangle.
+    painter.translate(0, dest.top() + dest.bottom() + 1);
+    painter.scale(1, -1);
+    painter.drawImage(dest, image);
+  }
+  painter.restore();
+}
+
+void DrawLabel(QPainter& painter, const ui::TLabel& label) {
+  const ui::TRect& b = label.Bounds();
+  const QFont font = FontOf(label.Font());
+  painter.setFont(font);
+  painter.setPen(ColorOf(label.Font().Color, QPalette()));
+  const QFontMetrics metrics(font);
+  const QString text = QString::fromUtf8(label.Caption());
+  const int width = label.AutoSize ? std::max(b.Width, metrics.horizontalAdvance(text) + 1) : b.Width;
+  const int height = label.AutoSize ? std::max(b.Height, metrics.height()) : b.Height;
+  painter.drawText(QRect(b.Left, b.Top, width, height), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+}
+
+void PaintGraphicChildren(QPainter& painter, const ui::TWinControl& control) {
+  for (const ui::TControl* child : control.Controls()) {
+    if (!child->Visible()) {
+      continue;
+    }
+    if (const auto* image = dynamic_cast<const ui::TImage*>(child)) {
+      const ui::TRect& b = image->Bounds();
+      DrawBitmap(painter, image->Picture(), QRect(b.Left, b.Top, b.Width, b.Height), image->Stretch);
+    } else if (const auto* label = dynamic_cast<const ui::TLabel*>(child)) {
+      DrawLabel(painter, *label);
+    }
+  }
+}
+
+}  // namespace qtbackend

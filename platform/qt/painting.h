@@ -1,0 +1,31 @@
+// Drawing the class library's pictures, labels and fonts with QPainter. The pictures are
+// drawn from the bytes built into the program, wrapped in place, never copied.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QRect>
+
+#include "controls.h"
+#include "graphics.h"
+
+class QPainter;
+class QPalette;
+
+namespace qtbackend {
+
+// The font at the same pixel height: "MS Sans Serif" where it is installed, otherwise a
+// sans with its metrics close enough that the layout's label widths hold.
+QFont FontOf(const ui::TFont& font);
+QColor ColorOf(ui::TColor color, const QPalette& palette);
+
+// The picture drawn into `target`: at its own size from the top left (clipped), or
+// stretched over the whole of it.
+void DrawBitmap(QPainter& painter, const ui::TBitmap& bitmap, const QRect& target, bool stretch);
+// A label's caption in its font and colour, over what is drawn already.
+void DrawLabel(QPainter& painter, const ui::TLabel& label);
+// The visible graphic children of `control` (pictures, labels), in creation order.
+void PaintGraphicChildren(QPainter& painter, const ui::TWinControl& control);
+
+}  // namespace qtbackend

@@ -1,0 +1,163 @@
+#include "x11.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
+#include <QGuiApplication>
+#include <QWidget>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qtbackend::x11 {
+
+namespace {
+
+template <class T>
+struct FreeDeleter {
+  void operator()(T* p) const { std::free(p); }
+};
+template <class T>
+using Reply = std::unique_ptr<T, FreeDeleter<T>>;
+
+class Filter final : public QAbstractNativeEventFilter {
+ public:
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr* /*result*/) override {
+    if (type != "xcb_generic_event_t") {
+      return false;
+    }
+    auto* event = static_cast<xcb_generic_event_t*>(message);
+    for (EventHandler& handler : handlers) {
+      if (handler(event)) {
+        return true;
+      }
+    }
+    return false;
+  }
+  std::vector<EventHandler> handlers;
+};
+
+Filter* g_filter = nullptr;
+
+}  // namespace
+
+bool Available() { return Connection() != nullptr; }
+
+xcb_connection_t* Connection() {
+  auto* app = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return app != nullptr ? app->connection() : nullptr;
+}
+
+int ScreenNumber() {
+  // DISPLAY is host:display.screen; the screen defaults to 0.
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr) {
+    return 0;
+  }
+  const char* colon = std::strrchr(display, ':');
+  const char* dot = colon != nullptr ? std::strchr(colon, '.') : nullptr;
+  return dot != nullptr ? std::atoi(dot + 1) : 0;
+}
+
+xcb_window_t Root() {
+  xcb_connection_t* c = Connection();
+  if (c == nullptr) {
+    return XCB_NONE;
+  }
+  xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+  for (int i = ScreenNumber(); i > 0 && it.rem > 0; --i) {
+    xcb_screen_next(&it);
+  }
+  return it.rem > 0 ? it.data->root : XCB_NONE;
+}
+
+xcb_atom_t Atom(const char* name) {
+  static std::map<std::string, xcb_atom_t> cache;
+  auto found = cache.find(name);
+  if (found != cache.end()) {
+    return found->second;
+  }
+  xcb_connection_t* c = Connection();
+  if (c == nullptr) {
+    return XCB_NONE;
+  }
+  Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+      c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
+  const xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
+  cache.emplace(name, atom);
+  return atom;
+}
+
+void SetSkipTaskbar(QWidget& window, bool skip) {
+  xcb_connection_t* c = Connection();
+  if (c == nullptr) {
+    return;
+  }
+  const auto id = static_cast<xcb_window_t>(window.winId());
+  const xcb_atom_t state = Atom("_NET_WM_STATE");
+  const xcb_atom_t wanted[] = {Atom("_NET_WM_STATE_SKIP_TASKBAR"), Atom("_NET_WM_STATE_SKIP_PAGER")};
+
+  Reply<xcb_get_window_attributes_reply_t> attributes(
+      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr));
+  const bool mapped = attributes && attributes->map_state != XCB_MAP_STATE_UNMAPPED;
+  if (mapped) {
+    // A managed window's state belongs to the window manager: ask it.
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = id;
+    event.type = state;
+    event.data.data32[0] = skip ? 1 : 0;  // _NET_WM_STATE_ADD or _REMOVE
+    event.data.data32[1] = wanted[0];
+    event.data.data32[2] = wanted[1];
+    event.data.data32[3] = 1;  // a normal application
+    xcb_send_event(c, 0, Root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+  } else {
+    // Before mapping the property is ours; Qt merges its own states into it on show.
+    Reply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, id, state, XCB_ATOM_ATOM, 0, 64), nullptr));
+    std::vector<xcb_atom_t> atoms;
+    if (reply && reply->format == 32) {
+      const auto* data = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+      atoms.assign(data, data + xcb_get_property_value_length(reply.get()) / 4);
+    }
+    std::erase_if(atoms, [&](xcb_atom_t a) { return a == wanted[0] || a == wanted[1]; });
+    if (skip) {
+      atoms.insert(atoms.end(), std::begin(wanted), std::end(wanted));
+    }
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
+                        static_cast<uint32_t>(atoms.size()), atoms.data());
+  }
+  xcb_flush(c);
+}
+
+void AddEventHandler(EventHandler handler) {
+  if (g_filter == nullptr) {
+    // Owned by the application object's lifetime: Qt keeps a plain pointer to it.
+    static Filter filter;
+    g_filter = &filter;
+    QCoreApplication::instance()->installNativeEventFilter(g_filter);
+  }
+  g_filter->handlers.push_back(std::move(handler));
+}
+
+void SelectEvents(xcb_window_t window, uint32_t mask) {
+  xcb_connection_t* c = Connection();
+  if (c == nullptr || window == XCB_NONE) {
+    return;
+  }
+  Reply<xcb_get_window_attributes_reply_t> attributes(
+      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+  if (!attributes) {
+    return;
+  }
+  const uint32_t events = attributes->your_event_mask | mask;
+  xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &events);
+  xcb_flush(c);
+}
+
+}  // namespace qtbackend::x11

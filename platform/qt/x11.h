@@ -1,0 +1,33 @@
+// The X11 side of the Qt backend: Qt's own xcb connection, atoms, and the window-manager
+// hints that Qt does not set by itself. Everything here is a no-op off X11 (Wayland).
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <functional>
+
+class QWidget;
+
+namespace qtbackend::x11 {
+
+// Qt runs on X11 and its connection is at hand.
+bool Available();
+xcb_connection_t* Connection();
+xcb_window_t Root();
+// The screen of the display ("_NET_SYSTEM_TRAY_S<screen>").
+int ScreenNumber();
+xcb_atom_t Atom(const char* name);
+
+// Keeps a top-level window off the taskbar and the pager (_NET_WM_STATE_SKIP_TASKBAR and
+// _SKIP_PAGER), or lets it have its entries again; works on mapped and unmapped windows.
+void SetSkipTaskbar(QWidget& window, bool skip);
+
+// Handlers of X events that Qt itself does not handle: each gets every event and returns
+// true when it consumed it. Installed once, they live as long as Qt.
+using EventHandler = std::function<bool(xcb_generic_event_t*)>;
+void AddEventHandler(EventHandler handler);
+
+// Adds events to the ones this client selects on `window`, keeping those selected already.
+void SelectEvents(xcb_window_t window, uint32_t mask);
+
+}  // namespace qtbackend::x11
