@@ -23,8 +23,8 @@ struct MouseState {
 
 TTrayIcon::TTrayIcon(ui::TComponent* owner) : ui::TComponent(owner) {
   static_assert(sizeof(NOTIFYICONDATAA::szTip) >= kTipBytes);
-  message_window_ =
-      std::make_unique<ui::TMessageWindow>([this](ui::TMessage& message) { HandleIconMessage(message); });
+  message_window_ = std::make_unique<ui::TMessageWindow>(
+      [this](ui::TMessage& message) { HandleIconMessage(message); });
   notify_data_.cbSize = kNotifyDataSize;
   notify_data_.hWnd = message_window_->Handle();
   notify_data_.uID = kIconId;
@@ -32,9 +32,13 @@ TTrayIcon::TTrayIcon(ui::TComponent* owner) : ui::TComponent(owner) {
   notify_data_.uCallbackMessage = IconCallbackMessage;
 }
 
-TTrayIcon::~TTrayIcon() { SetIconVisible(false); }
+TTrayIcon::~TTrayIcon() {
+  SetIconVisible(false);
+}
 
-void TTrayIcon::SetIcon(const ui::TIcon& icon) { icon_.Assign(icon); }
+void TTrayIcon::SetIcon(const ui::TIcon& icon) {
+  icon_.Assign(icon);
+}
 
 void TTrayIcon::SetIconVisible(bool visible) {
   if (visible) {
@@ -91,7 +95,9 @@ bool TTrayIcon::FillNotifyData() {
   return true;
 }
 
-void TTrayIcon::Loaded() { SettingsLoaded(); }
+void TTrayIcon::Loaded() {
+  SettingsLoaded();
+}
 
 void TTrayIcon::SettingsLoaded() {
   ui::TComponent::Loaded();

@@ -16,20 +16,24 @@ constexpr std::array<const char*, 7> kDayNames = {"Sun", "Mon", "Tue", "Wed", "T
 int Weekday(int year, int month, int day) {
   const std::int64_t y = static_cast<std::int64_t>(year) - (month <= 2 ? 1 : 0);
   const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const std::int64_t yoe = y - era * 400;                                   // [0, 399]
-  const std::int64_t mp = (month + 9) % 12;                                 // [0, 11], March = 0
-  const std::int64_t doy = (153 * mp + 2) / 5 + day - 1;                    // [0, 365]
-  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;           // [0, 146096]
-  const std::int64_t days = era * 146097 + doe - 719468;                    // since 1970-01-01
-  const std::int64_t weekday = (days % 7 + 7 + 4) % 7;                      // 1970-01-01: Thursday
+  const std::int64_t yoe = y - era * 400;                          // [0, 399]
+  const std::int64_t mp = (month + 9) % 12;                        // [0, 11], March = 0
+  const std::int64_t doy = (153 * mp + 2) / 5 + day - 1;           // [0, 365]
+  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;  // [0, 146096]
+  const std::int64_t days = era * 146097 + doe - 719468;           // since 1970-01-01
+  const std::int64_t weekday = (days % 7 + 7 + 4) % 7;             // 1970-01-01: Thursday
   return static_cast<int>(weekday);
 }
 
-int Normalized(int weekday) { return ((weekday % 7) + 7) % 7; }
+int Normalized(int weekday) {
+  return ((weekday % 7) + 7) % 7;
+}
 
 }  // namespace
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool IsLeapYear(int year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int DaysInMonth(int year, int month) {
   constexpr std::array<int, 12> kLength = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -125,12 +129,24 @@ void TCalendar::UserKey(CalendarKey key) {
     const int length = DaysInMonth(date_.Year, date_.Month);
     int day = date_.Day;
     switch (key) {
-      case CalendarKey::Left: day -= 1; break;
-      case CalendarKey::Right: day += 1; break;
-      case CalendarKey::Up: day -= kColumns; break;
-      case CalendarKey::Down: day += kColumns; break;
-      case CalendarKey::Home: day = 1; break;
-      case CalendarKey::End: day = length; break;
+      case CalendarKey::Left:
+        day -= 1;
+        break;
+      case CalendarKey::Right:
+        day += 1;
+        break;
+      case CalendarKey::Up:
+        day -= kColumns;
+        break;
+      case CalendarKey::Down:
+        day += kColumns;
+        break;
+      case CalendarKey::Home:
+        day = 1;
+        break;
+      case CalendarKey::End:
+        day = length;
+        break;
     }
     // The cursor stays in the month shown: a step that would leave it is not taken.
     if (day >= 1 && day <= length) {

@@ -16,7 +16,9 @@ TComponent::~TComponent() {
   }
 }
 
-void TComponent::Loaded() { loading_ = false; }
+void TComponent::Loaded() {
+  loading_ = false;
+}
 
 void TComponent::InsertComponent(std::unique_ptr<TComponent> child) {
   if (child == nullptr || child->owner_ != this) {

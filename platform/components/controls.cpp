@@ -11,7 +11,9 @@ namespace ui {
 
 namespace {
 
-bool IsWindowed(const TControl& control) { return dynamic_cast<const TWinControl*>(&control) != nullptr; }
+bool IsWindowed(const TControl& control) {
+  return dynamic_cast<const TWinControl*>(&control) != nullptr;
+}
 
 }  // namespace
 

@@ -76,7 +76,9 @@ TMessageWindow::TMessageWindow(std::function<void(TMessage&)> handler)
 
 TMessageWindow::~TMessageWindow() = default;
 
-HWND TMessageWindow::Handle() const { return peer_->Handle(); }
+HWND TMessageWindow::Handle() const {
+  return peer_->Handle();
+}
 
 LRESULT TMessageWindow::Deliver(UINT msg, WPARAM wparam, LPARAM lparam) {
   TMessage message{msg, wparam, lparam, 0};
@@ -112,7 +114,9 @@ void TApplication::SetTitle(std::string title) {
   }
 }
 
-HWND TApplication::Handle() const { return owner_ != nullptr ? owner_->Handle() : nullptr; }
+HWND TApplication::Handle() const {
+  return owner_ != nullptr ? owner_->Handle() : nullptr;
+}
 
 void TApplication::DestroyForms() {
   // Nothing may reach a main form that is being destroyed.

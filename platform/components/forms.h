@@ -31,8 +31,8 @@ class TForm : public TWinControl {
   std::string Caption;
   int ClientWidth = 0;
   int ClientHeight = 0;
-  bool Sizeable = false;        // false: a single, fixed border
-  bool BorderIcons = false;     // false: no system menu, no caption-bar buttons
+  bool Sizeable = false;     // false: a single, fixed border
+  bool BorderIcons = false;  // false: no system menu, no caption-bar buttons
   TWindowState WindowState = TWindowState::Normal;
   bool CenterOnFirstShow = true;
   TIcon Icon;

@@ -17,8 +17,12 @@ using Bytes = std::span<const std::uint8_t>;
 std::uint32_t U16(Bytes b, std::size_t at) {
   return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8;
 }
-std::uint32_t U32(Bytes b, std::size_t at) { return U16(b, at) | U16(b, at + 2) << 16; }
-std::int32_t S32(Bytes b, std::size_t at) { return static_cast<std::int32_t>(U32(b, at)); }
+std::uint32_t U32(Bytes b, std::size_t at) {
+  return U16(b, at) | U16(b, at + 2) << 16;
+}
+std::int32_t S32(Bytes b, std::size_t at) {
+  return static_cast<std::int32_t>(U32(b, at));
+}
 
 // Bytes of one stored row: rows are padded to whole 32-bit words.
 std::size_t StrideOf(std::int64_t width, int bits) {
@@ -119,10 +123,12 @@ IconImage IconImage::FromIco(Bytes file) {
   const std::uint32_t bits = U16(image, 14);
   const std::uint32_t compression = U32(image, 16);
   const std::uint32_t colours_used = U32(image, 32);
-  if (header_size < kInfoHeaderSize || compression != kUncompressed || (bits != 1 && bits != 4 && bits != 8)) {
+  if (header_size < kInfoHeaderSize || compression != kUncompressed ||
+      (bits != 1 && bits != 4 && bits != 8)) {
     throw Exception("Icon: only 1-, 4- and 8-bit icons are supported");
   }
-  if (width <= 0 || width > 256 || double_height <= 0 || double_height > 512 || double_height % 2 != 0) {
+  if (width <= 0 || width > 256 || double_height <= 0 || double_height > 512 ||
+      double_height % 2 != 0) {
     throw Exception("Icon: bad size");
   }
   const int height = double_height / 2;
@@ -149,13 +155,15 @@ IconImage IconImage::FromIco(Bytes file) {
     const Bytes mask = image.subspan(mask_at + stored * mask_stride, mask_stride);
     for (int x = 0; x < width; ++x) {
       const auto ux = static_cast<std::size_t>(x);
-      std::uint32_t& out = icon.Argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + ux];
+      std::uint32_t& out =
+          icon.Argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + ux];
       if ((mask[ux / 8] >> (7 - ux % 8) & 1) != 0) {
         out = 0;  // the mask makes it transparent
         continue;
       }
       const std::size_t bit = ux * bits;
-      const std::uint32_t index = static_cast<std::uint32_t>(colours[bit / 8]) >> (8 - bits - bit % 8) & index_mask;
+      const std::uint32_t index =
+          static_cast<std::uint32_t>(colours[bit / 8]) >> (8 - bits - bit % 8) & index_mask;
       if (index >= entries) {
         out = 0xFF000000;
         continue;
@@ -172,7 +180,9 @@ IconImage IconImage::FromIco(Bytes file) {
 
 TIcon::TIcon() = default;
 
-TIcon::~TIcon() { ReleaseHandle(); }
+TIcon::~TIcon() {
+  ReleaseHandle();
+}
 
 void TIcon::Assign(const TIcon& other) {
   if (&other == this) {

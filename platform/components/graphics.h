@@ -38,12 +38,12 @@ struct TFont {
 struct TBitmap {
   int Width = 0;
   int Height = 0;
-  int BitsPerPixel = 0;                    // 24 (blue, green, red) or 8 (palette)
-  int Stride = 0;                          // bytes from one row to the next, as stored
-  bool TopDown = false;                    // first stored row is the top row
-  std::span<const std::uint8_t> Pixels;    // the stored rows
-  std::span<const std::uint8_t> Palette;   // 8 bits: blue, green, red, unused per entry
-  std::span<const std::uint8_t> File;      // the whole file, headers included
+  int BitsPerPixel = 0;                   // 24 (blue, green, red) or 8 (palette)
+  int Stride = 0;                         // bytes from one row to the next, as stored
+  bool TopDown = false;                   // first stored row is the top row
+  std::span<const std::uint8_t> Pixels;   // the stored rows
+  std::span<const std::uint8_t> Palette;  // 8 bits: blue, green, red, unused per entry
+  std::span<const std::uint8_t> File;     // the whole file, headers included
 
   bool Empty() const { return Width == 0 || Height == 0; }
   // The stored bytes of row y, y = 0 being the top row.

@@ -4,7 +4,9 @@
 
 namespace ui {
 
-TTimer::TTimer(TComponent* owner) : TComponent(owner), peer_(backend::CreateTimerPeer(*this)) { Apply(); }
+TTimer::TTimer(TComponent* owner) : TComponent(owner), peer_(backend::CreateTimerPeer(*this)) {
+  Apply();
+}
 
 TTimer::~TTimer() = default;
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -16,7 +16,9 @@ namespace headless {
 
 namespace {
 
-Environment::World& W() { return Backend::World(); }
+Environment::World& W() {
+  return Backend::World();
+}
 
 // A peer that outlives its environment would touch freed state: say so and stop.
 Environment::World* WorldIfAlive(const char* what) {
@@ -69,7 +71,9 @@ class MessageWindowPeerImpl final : public ui::backend::MessageWindowPeer {
 
 class TimerPeerImpl final : public ui::backend::TimerPeer {
  public:
-  explicit TimerPeerImpl(ui::TTimer& timer) : id_(W().next_timer++) { W().timers[id_].Timer = &timer; }
+  explicit TimerPeerImpl(ui::TTimer& timer) : id_(W().next_timer++) {
+    W().timers[id_].Timer = &timer;
+  }
   ~TimerPeerImpl() override { WorldIfAlive("a timer")->timers.erase(id_); }
   void Start(unsigned milliseconds) override {
     if (milliseconds == 0) {
@@ -180,7 +184,9 @@ std::unique_ptr<MessageWindowPeer> CreateMessageWindowPeer(TMessageWindow& windo
   return std::make_unique<headless::MessageWindowPeerImpl>(window);
 }
 
-std::unique_ptr<TimerPeer> CreateTimerPeer(TTimer& timer) { return std::make_unique<headless::TimerPeerImpl>(timer); }
+std::unique_ptr<TimerPeer> CreateTimerPeer(TTimer& timer) {
+  return std::make_unique<headless::TimerPeerImpl>(timer);
+}
 
 HICON CreateIconHandle(const IconImage& image) {
   HICON handle = reinterpret_cast<HICON>(Backend::World().NewHandle());
@@ -199,17 +205,25 @@ void DestroyIconHandle(HICON icon) {
   }
 }
 
-int TrackPopupMenu(TPopupMenu& menu, int x, int y) { return Backend::TrackPopupMenu(menu, x, y); }
+int TrackPopupMenu(TPopupMenu& menu, int x, int y) {
+  return Backend::TrackPopupMenu(menu, x, y);
+}
 
 int MessageBox(std::string_view text, std::string_view caption, UINT flags) {
   return Backend::MessageBox(text, caption, flags);
 }
 
-CalendarDate Today() { return Backend::Current().Today(); }
+CalendarDate Today() {
+  return Backend::Current().Today();
+}
 
-void RunEventLoop(TApplication& /*application*/) { Backend::RunEventLoop(); }
+void RunEventLoop(TApplication& /*application*/) {
+  Backend::RunEventLoop();
+}
 
-void QuitEventLoop() { Backend::QuitEventLoop(); }
+void QuitEventLoop() {
+  Backend::QuitEventLoop();
+}
 
 }  // namespace ui::backend
 
@@ -221,8 +235,9 @@ namespace {
 
 headless::TrayIconState* FindTrayIcon(HWND window, UINT id) {
   auto& tray = Backend::World().tray;
-  auto it = std::find_if(tray.begin(), tray.end(),
-                         [&](const headless::TrayIconState& s) { return s.Window == window && s.Id == id; });
+  auto it = std::find_if(tray.begin(), tray.end(), [&](const headless::TrayIconState& s) {
+    return s.Window == window && s.Id == id;
+  });
   return it == tray.end() ? nullptr : &*it;
 }
 
@@ -281,7 +296,8 @@ BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data) {
         break;
       case NIM_DELETE:
         if (present != nullptr) {
-          std::erase_if(world.tray, [&](const headless::TrayIconState& s) { return &s == present; });
+          std::erase_if(world.tray,
+                        [&](const headless::TrayIconState& s) { return &s == present; });
           accepted = true;
         }
         break;

@@ -17,30 +17,34 @@ constexpr std::int64_t kMsPerDay = 86'400'000;
 std::int64_t DaysFromCivil(std::int64_t y, int m, int d) {
   y -= m <= 2 ? 1 : 0;
   const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const std::int64_t yoe = y - era * 400;                          // [0, 399]
+  const std::int64_t yoe = y - era * 400;                           // [0, 399]
   const std::int64_t doy = (153 * ((m + 9) % 12) + 2) / 5 + d - 1;  // [0, 365]
-  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;  // [0, 146096]
+  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;   // [0, 146096]
   return era * 146097 + doe - 719468;
 }
 
 ui::CalendarDate CivilFromDays(std::int64_t z) {
   z += 719468;
   const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const std::int64_t doe = z - era * 146097;                                  // [0, 146096]
+  const std::int64_t doe = z - era * 146097;                                       // [0, 146096]
   const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;  // [0, 399]
-  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);          // [0, 365]
-  const std::int64_t mp = (5 * doy + 2) / 153;                                // [0, 11]
-  const int d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);               // [1, 31]
-  const int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);                  // [1, 12]
+  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);                // [0, 365]
+  const std::int64_t mp = (5 * doy + 2) / 153;                                     // [0, 11]
+  const int d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);                    // [1, 31]
+  const int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);                       // [1, 12]
   const int y = static_cast<int>(yoe + era * 400 + (m <= 2 ? 1 : 0));
   return {y, m, d};
 }
 
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - (a % b < 0 ? 1 : 0); }
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+  return a / b - (a % b < 0 ? 1 : 0);
+}
 
 }  // namespace
 
-Environment* CurrentOrNull() { return g_current; }
+Environment* CurrentOrNull() {
+  return g_current;
+}
 
 std::ostream& operator<<(std::ostream& out, const LiveCounts& c) {
   return out << "{windows " << c.Windows << ", icons " << c.Icons << ", timers " << c.Timers << " ("
@@ -55,13 +59,16 @@ Environment::Environment() : world_(std::make_unique<World>()) {
   g_current = this;
 }
 
-Environment::~Environment() { g_current = nullptr; }
+Environment::~Environment() {
+  g_current = nullptr;
+}
 
 // ---- Clocks
 
 void Environment::SetNow(const DateTime& now) {
   world_->wall_at_base = DaysFromCivil(now.Year, now.Month, now.Day) * kMsPerDay +
-                         ((now.Hour * 60LL + now.Minute) * 60 + now.Second) * 1000 + now.Millisecond;
+                         ((now.Hour * 60LL + now.Minute) * 60 + now.Second) * 1000 +
+                         now.Millisecond;
   world_->tick_base = world_->ticks;
 }
 
@@ -88,7 +95,9 @@ ui::CalendarDate Environment::Today() const {
   return {now.Year, now.Month, now.Day};
 }
 
-std::int64_t Environment::Ticks() const { return world_->ticks; }
+std::int64_t Environment::Ticks() const {
+  return world_->ticks;
+}
 
 void Environment::Advance(std::int64_t milliseconds) {
   if (milliseconds < 0) {
@@ -101,7 +110,8 @@ void Environment::Advance(std::int64_t milliseconds) {
     TimerRecord* next = nullptr;
     for (auto& [id, timer] : world_->timers) {
       if (timer.Running && timer.Due <= target &&
-          (next == nullptr || timer.Due < next->Due || (timer.Due == next->Due && timer.Started < next->Started))) {
+          (next == nullptr || timer.Due < next->Due ||
+           (timer.Due == next->Due && timer.Started < next->Started))) {
         next = &timer;
       }
     }
@@ -203,9 +213,15 @@ LRESULT Environment::SendToWindow(HWND window, UINT msg, WPARAM wparam, LPARAM l
   return it->second.Message->Deliver(msg, wparam, lparam);
 }
 
-void Environment::MoveCursor(int x, int y) { world_->cursor = POINT{x, y}; }
-void Environment::SetCursorReadable(bool readable) { world_->cursor_readable = readable; }
-void Environment::SetKeyDown(int virtual_key, bool down) { world_->keys_down[virtual_key] = down; }
+void Environment::MoveCursor(int x, int y) {
+  world_->cursor = POINT{x, y};
+}
+void Environment::SetCursorReadable(bool readable) {
+  world_->cursor_readable = readable;
+}
+void Environment::SetKeyDown(int virtual_key, bool down) {
+  world_->keys_down[virtual_key] = down;
+}
 
 // ---- Modal loops
 
@@ -227,7 +243,9 @@ void Environment::WhileNextMessageBoxOpen(std::function<void(const MessageBoxRec
 
 // ---- The notification area
 
-std::vector<TrayIconState> Environment::TrayIcons() const { return world_->tray; }
+std::vector<TrayIconState> Environment::TrayIcons() const {
+  return world_->tray;
+}
 
 std::optional<TrayIconState> Environment::TrayIcon(HWND window, UINT id) const {
   for (const TrayIconState& icon : world_->tray) {
@@ -255,7 +273,9 @@ void Environment::RestartNotificationArea() {
   }
 }
 
-void Environment::SetNotificationAreaAvailable(bool available) { world_->area_available = available; }
+void Environment::SetNotificationAreaAvailable(bool available) {
+  world_->area_available = available;
+}
 
 void Environment::ClearRecords() {
   notify_requests_.clear();
@@ -273,7 +293,8 @@ std::optional<WindowInfo> Environment::Window(HWND window) const {
     return std::nullopt;
   }
   const WindowRecord& r = it->second;
-  return WindowInfo{r.Kind, r.Control, r.Parent, r.Shown, r.Minimized, r.ExStyle, r.Syncs, r.Invalidations};
+  return WindowInfo{r.Kind,      r.Control, r.Parent, r.Shown,
+                    r.Minimized, r.ExStyle, r.Syncs,  r.Invalidations};
 }
 
 bool Environment::IsVisible(HWND window) const {
@@ -328,6 +349,8 @@ LiveCounts Environment::Live() const {
 
 // ---- The event loop
 
-void Environment::ScriptEventLoop(std::vector<std::function<void()>> steps) { loop_steps_ = std::move(steps); }
+void Environment::ScriptEventLoop(std::vector<std::function<void()>> steps) {
+  loop_steps_ = std::move(steps);
+}
 
 }  // namespace headless

@@ -27,8 +27,8 @@ struct TimerRecord {
   ui::TTimer* Timer = nullptr;
   bool Running = false;
   std::int64_t Period = 0;
-  std::int64_t Due = 0;        // on the tick clock
-  std::uint64_t Started = 0;   // start order: ties of due time fire in this order
+  std::int64_t Due = 0;       // on the tick clock
+  std::uint64_t Started = 0;  // start order: ties of due time fire in this order
 };
 
 struct Environment::World {
@@ -38,8 +38,8 @@ struct Environment::World {
   std::vector<TrayIconState> tray;
   bool area_available = true;
 
-  std::int64_t ticks = 0;           // the tick clock, ms
-  std::int64_t wall_at_base = 0;    // the wall clock, ms since 1970-01-01, at tick_base
+  std::int64_t ticks = 0;         // the tick clock, ms
+  std::int64_t wall_at_base = 0;  // the wall clock, ms since 1970-01-01, at tick_base
   std::int64_t tick_base = 0;
 
   POINT cursor{0, 0};

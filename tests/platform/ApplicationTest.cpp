@@ -94,7 +94,8 @@ TEST_F(ApplicationTest, RunShowsTheMainFormAsItsWindowStateSaysUnlessTold) {
       commands.push_back(call.Command);
     }
     EXPECT_EQ(commands, c.commands);
-    EXPECT_EQ(env.Window(main.Handle())->Minimized, c.show_main_form && c.state == ui::TWindowState::Minimized);
+    EXPECT_EQ(env.Window(main.Handle())->Minimized,
+              c.show_main_form && c.state == ui::TWindowState::Minimized);
   }
 }
 

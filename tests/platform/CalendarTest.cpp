@@ -78,9 +78,15 @@ TEST_F(CalendarTest, TheSetRulesOfTheDateElements) {
     changes.clear();
     auto set = [&] {
       switch (c.element) {
-        case Element::Year: calendar.SetYear(c.value); break;
-        case Element::Month: calendar.SetMonth(c.value); break;
-        case Element::Day: calendar.SetDay(c.value); break;
+        case Element::Year:
+          calendar.SetYear(c.value);
+          break;
+        case Element::Month:
+          calendar.SetMonth(c.value);
+          break;
+        case Element::Day:
+          calendar.SetDay(c.value);
+          break;
       }
     };
     if (c.fails) {
@@ -115,7 +121,8 @@ TEST_F(CalendarTest, TheGridIsRedrawnAndThenOnChangeRunsToItsEndInsideTheSetter)
   };
   calendar.SetDay(11);
   steps.push_back("setter returned");
-  EXPECT_EQ(steps, (std::vector<std::string>{"change", "nested change", "change ends", "setter returned"}));
+  EXPECT_EQ(steps, (std::vector<std::string>{"change", "nested change", "change ends",
+                                             "setter returned"}));
   EXPECT_EQ(calendar.Date(), (CalendarDate{2024, 4, 11}));
 }
 
@@ -132,7 +139,7 @@ TEST_F(CalendarTest, UseCurrentDate) {
   const HWND window = calendar.Handle();
 
   env.Advance(3 * 24 * 3600 * 1000);  // today is now 13 March
-  calendar.SetUseCurrentDate(true);    // already true: nothing, not even a reload
+  calendar.SetUseCurrentDate(true);   // already true: nothing, not even a reload
   EXPECT_EQ(calendar.Date(), (CalendarDate{2024, 3, 10}));
 
   calendar.SetUseCurrentDate(false);  // only clears the setting
@@ -161,7 +168,10 @@ TEST_F(CalendarTest, EveryDayStandsInItsWeekdaysColumnRowAfterRow) {
         calendar.SetDay(1);
         calendar.SetMonth(m);
         const int length = ui::DaysInMonth(y, m);
-        ASSERT_EQ(length, static_cast<int>(unsigned{year_month_day_last{year{y} / month{static_cast<unsigned>(m)} / last}.day()}));
+        ASSERT_EQ(
+            length,
+            static_cast<int>(unsigned{
+                year_month_day_last{year{y} / month{static_cast<unsigned>(m)} / last}.day()}));
         const int first = static_cast<int>(
             weekday{sys_days{year{y} / month{static_cast<unsigned>(m)} / day{1}}}.c_encoding());
         const ui::TCalendar::Cell one = calendar.CellOf(1);
@@ -174,7 +184,8 @@ TEST_F(CalendarTest, EveryDayStandsInItsWeekdaysColumnRowAfterRow) {
             const int cell = row * ui::TCalendar::kColumns + column;
             const int lead = one.Column;
             expected = cell >= lead && cell - lead < length ? cell - lead + 1 : 0;
-            ASSERT_EQ(calendar.CellDay(row, column), expected) << y << "-" << m << " cell " << row << "," << column;
+            ASSERT_EQ(calendar.CellDay(row, column), expected)
+                << y << "-" << m << " cell " << row << "," << column;
           }
         }
         const ui::TCalendar::Cell last = calendar.CellOf(length);
@@ -206,7 +217,7 @@ TEST_F(CalendarTest, DayNamesFollowTheStartOfTheWeek) {
 
 TEST_F(CalendarTest, ClickingACellSelectsItsDayAndBlankCellsDoNothing) {
   ui::TCalendar& calendar = MakeCalendar({2026, 2, 10});  // February 2026: rows 0-3 full
-  EXPECT_FALSE(env.ClickCalendarDay(calendar, 12));        // the form is not on screen yet
+  EXPECT_FALSE(env.ClickCalendarDay(calendar, 12));       // the form is not on screen yet
   ShowForm();
   ASSERT_TRUE(env.ClickCalendarDay(calendar, 12));
   EXPECT_EQ(calendar.Day(), 12);
@@ -224,9 +235,10 @@ TEST_F(CalendarTest, TheKeyCursorMovesWithinTheMonthShown) {
   };
   using K = ui::CalendarKey;
   const std::vector<Case> cases = {
-      {15, K::Left, 14}, {15, K::Right, 16}, {15, K::Up, 8},  {15, K::Down, 22}, {15, K::Home, 1},
-      {15, K::End, 31},  {1, K::Left, 1},    {31, K::Right, 31}, {3, K::Up, 3},   {25, K::Down, 25},
-      {24, K::Down, 31}, {1, K::Home, 1},    {31, K::End, 31},
+      {15, K::Left, 14}, {15, K::Right, 16}, {15, K::Up, 8},    {15, K::Down, 22},
+      {15, K::Home, 1},  {15, K::End, 31},   {1, K::Left, 1},   {31, K::Right, 31},
+      {3, K::Up, 3},     {25, K::Down, 25},  {24, K::Down, 31}, {1, K::Home, 1},
+      {31, K::End, 31},
   };
   ui::TCalendar& calendar = MakeCalendar({2025, 3, 1});
   ShowForm();

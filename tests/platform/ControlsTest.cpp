@@ -62,11 +62,13 @@ TEST_F(ControlsTest, LoadingALayoutThenLoadedInOrderOfOwnershipThenOnCreate) {
     EXPECT_TRUE(first.Loading());
     ui::Make<Probe>(form, log, "second");
   });
-  EXPECT_EQ(log, (std::vector<std::string>{"loaded first while loading", "loaded second while loading", "create"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"loaded first while loading",
+                                           "loaded second while loading", "create"}));
   EXPECT_FALSE(form.Loading());
   for (ui::TComponent* c : form.Components()) {
     EXPECT_FALSE(c->Loading());
   }
+  app.DestroyForms();  // the probes write to `log` as they go
 }
 
 TEST_F(ControlsTest, AnErrorInOnCreateIsReportedAndStartUpGoesOn) {

@@ -16,7 +16,9 @@ namespace {
 using testfiles::Bytes;
 using GraphicsTest = PlatformTest;
 
-std::uint32_t Colour24(int x, int y) { return static_cast<std::uint32_t>(x * 0x100000 + y * 0x000100 + 0x07); }
+std::uint32_t Colour24(int x, int y) {
+  return static_cast<std::uint32_t>(x * 0x100000 + y * 0x000100 + 0x07);
+}
 
 TEST(BitmapTest, ParsesStoredRowsInPlaceInEitherOrder) {
   struct Case {
@@ -25,14 +27,17 @@ TEST(BitmapTest, ParsesStoredRowsInPlaceInEitherOrder) {
     int bits;
     bool top_down;
   };
-  const std::vector<Case> cases = {{5, 3, 24, false}, {5, 3, 24, true}, {7, 4, 8, false}, {7, 4, 8, true}};
+  const std::vector<Case> cases = {
+      {5, 3, 24, false}, {5, 3, 24, true}, {7, 4, 8, false}, {7, 4, 8, true}};
   std::vector<std::uint32_t> palette;
   for (std::uint32_t i = 0; i < 256; ++i) {
     palette.push_back(i * 0x010203 & 0xFFFFFF);
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.bits << (c.top_down ? " top-down" : " bottom-up"));
-    auto value = [&](int x, int y) { return c.bits == 24 ? Colour24(x, y) : static_cast<std::uint32_t>(x * 9 + y); };
+    auto value = [&](int x, int y) {
+      return c.bits == 24 ? Colour24(x, y) : static_cast<std::uint32_t>(x * 9 + y);
+    };
     const Bytes file = testfiles::MakeBmp(c.width, c.height, c.bits, c.top_down, value,
                                           c.bits == 8 ? palette : std::vector<std::uint32_t>{});
     const ui::TBitmap bitmap = ui::TBitmap::FromBmp(file);

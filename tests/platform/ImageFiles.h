@@ -70,7 +70,8 @@ inline Bytes MakeBmp(int width, int height, int bits, bool top_down,
   Put32(b, 0);  // file size: patched below
   Put32(b, 0);
   Put32(b, 0);  // pixel offset: patched below
-  PutInfoHeader(b, width, top_down ? -height : height, bits, static_cast<std::uint32_t>(palette.size()));
+  PutInfoHeader(b, width, top_down ? -height : height, bits,
+                static_cast<std::uint32_t>(palette.size()));
   for (std::uint32_t c : palette) {
     Put32(b, c);  // blue, green, red, 0 in little-endian order
   }
@@ -121,8 +122,9 @@ inline Bytes MakeIco(int size, int bits, const std::vector<std::uint32_t>& palet
 
 // A 16 x 16 icon of one colour with a transparent top-left pixel.
 inline Bytes SolidIco(std::uint32_t colour) {
-  return MakeIco(16, 4, {0x000000, colour}, [](int, int) { return 1u; },
-                 [](int x, int y) { return x == 0 && y == 0; });
+  return MakeIco(
+      16, 4, {0x000000, colour}, [](int, int) { return 1u; },
+      [](int x, int y) { return x == 0 && y == 0; });
 }
 
 }  // namespace testfiles

@@ -31,7 +31,8 @@ TEST_F(TimerTest, EachPeriodThatFitsGivesOneTick) {
     int advance;
     std::size_t total;
   };
-  for (const Step& s : std::vector<Step>{{99, 0}, {1, 1}, {250, 3}, {49, 3}, {1, 4}, {1000, 14}, {0, 14}}) {
+  for (const Step& s :
+       std::vector<Step>{{99, 0}, {1, 1}, {250, 3}, {49, 3}, {1, 4}, {1000, 14}, {0, 14}}) {
     env.Advance(s.advance);
     ASSERT_EQ(log.size(), s.total) << "at " << env.Ticks();
   }

@@ -62,9 +62,12 @@ class TrayIconTest : public ::testing::Test {
   void Listen(TTrayIcon& t) {
     auto flags = [](ui::TShiftState s) {
       std::string f;
-      for (auto [flag, name] : {std::pair{ui::TShiftState::Shift, 'S'}, {ui::TShiftState::Alt, 'A'},
-                                {ui::TShiftState::Ctrl, 'C'}, {ui::TShiftState::Left, 'L'},
-                                {ui::TShiftState::Right, 'R'}, {ui::TShiftState::Middle, 'M'}}) {
+      for (auto [flag, name] : {std::pair{ui::TShiftState::Shift, 'S'},
+                                {ui::TShiftState::Alt, 'A'},
+                                {ui::TShiftState::Ctrl, 'C'},
+                                {ui::TShiftState::Left, 'L'},
+                                {ui::TShiftState::Right, 'R'},
+                                {ui::TShiftState::Middle, 'M'}}) {
         if (s.Contains(flag)) {
           f += name;
         }
@@ -72,13 +75,18 @@ class TrayIconTest : public ::testing::Test {
       return f;
     };
     auto button = [](ui::TMouseButton b) {
-      return b == ui::TMouseButton::Left ? "left" : b == ui::TMouseButton::Right ? "right" : "middle";
+      return b == ui::TMouseButton::Left    ? "left"
+             : b == ui::TMouseButton::Right ? "right"
+                                            : "middle";
     };
-    t.OnClick = [this, &t](ui::TComponent* s) { log.push_back(s == &t ? "click" : "click from elsewhere"); };
+    t.OnClick = [this, &t](ui::TComponent* s) {
+      log.push_back(s == &t ? "click" : "click from elsewhere");
+    };
     t.OnDblClick = [this](ui::TComponent*) { log.push_back("dblclick"); };
-    t.OnMouseDown = [=, this](ui::TComponent*, ui::TMouseButton b, ui::TShiftState s, int x, int y) {
-      log.push_back("down " + std::string(button(b)) + " " + flags(s) + " " + std::to_string(x) + "," +
-                    std::to_string(y));
+    t.OnMouseDown = [=, this](ui::TComponent*, ui::TMouseButton b, ui::TShiftState s, int x,
+                              int y) {
+      log.push_back("down " + std::string(button(b)) + " " + flags(s) + " " + std::to_string(x) +
+                    "," + std::to_string(y));
     };
     t.OnMouseUp = [=, this](ui::TComponent*, ui::TMouseButton b, ui::TShiftState s, int, int) {
       log.push_back("up " + std::string(button(b)) + " " + flags(s));
@@ -195,12 +203,9 @@ TEST_F(TrayIconTest, TheTipIsTheFirst63CharactersOfAShownHint) {
   };
   const std::string c63(63, 'a');
   const std::vector<Case> cases = {
-      {"Moon", true, "Moon"},
-      {c63, true, c63},
-      {c63 + "b", true, c63},
-      {std::string(200, 'x'), true, std::string(63, 'x')},
-      {"Moon", false, ""},
-      {"", true, ""},
+      {"Moon", true, "Moon"}, {c63, true, c63},
+      {c63 + "b", true, c63}, {std::string(200, 'x'), true, std::string(63, 'x')},
+      {"Moon", false, ""},    {"", true, ""},
   };
   TTrayIcon tray(nullptr);
   tray.SetIconVisible(true);
@@ -319,10 +324,11 @@ TEST_F(TrayIconTest, ARightPressOpensTheMenuAtTheCursorAMiddlePressNever) {
     bool menu;
   };
   const std::vector<Case> cases = {
-      {WM_RBUTTONDOWN, false, true}, {WM_RBUTTONDOWN, true, true},   {WM_LBUTTONDOWN, false, false},
-      {WM_LBUTTONDOWN, true, true},  {WM_MBUTTONDOWN, false, false}, {WM_MBUTTONDOWN, true, false},
-      {WM_MBUTTONUP, true, false},   {WM_RBUTTONUP, true, false},    {WM_MOUSEMOVE, true, false},
-      {WM_RBUTTONDBLCLK, true, false},
+      {WM_RBUTTONDOWN, false, true},  {WM_RBUTTONDOWN, true, true},
+      {WM_LBUTTONDOWN, false, false}, {WM_LBUTTONDOWN, true, true},
+      {WM_MBUTTONDOWN, false, false}, {WM_MBUTTONDOWN, true, false},
+      {WM_MBUTTONUP, true, false},    {WM_RBUTTONUP, true, false},
+      {WM_MOUSEMOVE, true, false},    {WM_RBUTTONDBLCLK, true, false},
   };
   TTrayIcon& tray = ShownIcon();
   ui::TPopupMenu& menu = Menu();
@@ -381,10 +387,10 @@ TEST_F(TrayIconTest, TheShiftStateOfEachCode) {
   // Shift and Ctrl are down, Alt is up. The releases come before any press, so none of
   // them reports a click.
   const std::vector<Case> cases = {
-      {WM_MOUSEMOVE, "move SC 3,4"},       {WM_LBUTTONUP, "up left SCL"},
-      {WM_RBUTTONUP, "up right SCR"},      {WM_MBUTTONUP, "up middle SCM"},
-      {WM_LBUTTONDBLCLK, "dblclick"},      {WM_RBUTTONDBLCLK, "dblclick"},
-      {WM_MBUTTONDBLCLK, "dblclick"},      {WM_LBUTTONDOWN, "down left SCL 3,4"},
+      {WM_MOUSEMOVE, "move SC 3,4"},          {WM_LBUTTONUP, "up left SCL"},
+      {WM_RBUTTONUP, "up right SCR"},         {WM_MBUTTONUP, "up middle SCM"},
+      {WM_LBUTTONDBLCLK, "dblclick"},         {WM_RBUTTONDBLCLK, "dblclick"},
+      {WM_MBUTTONDBLCLK, "dblclick"},         {WM_LBUTTONDOWN, "down left SCL 3,4"},
       {WM_RBUTTONDOWN, "down right SCR 3,4"}, {WM_MBUTTONDOWN, "down middle SCM 3,4"},
   };
   TTrayIcon& tray = ShownIcon();
@@ -456,8 +462,9 @@ TEST_F(TrayIconTest, TheMenusChoiceRunsItsItemThroughTheMenusDispatch) {
     ASSERT_TRUE(env.SendTrayMouse(window, WM_RBUTTONDOWN));
     ASSERT_TRUE(env.SendTrayMouse(window, WM_RBUTTONUP));
   }
-  EXPECT_EQ(log, (std::vector<std::string>{"down right R 0,0", "Open", "up right R", "down right R 0,0",
-                                           "up right R", "down right R 0,0", "up right R"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"down right R 0,0", "Open", "up right R", "down right R 0,0",
+                                      "up right R", "down right R 0,0", "up right R"}));
   // The failing item went to the default error report; the release after it still came.
   ASSERT_EQ(env.MessageBoxes().size(), 1u);
   EXPECT_EQ(env.MessageBoxes()[0].Text, "Exit failed");
@@ -516,10 +523,11 @@ TEST_F(ApplicationWindowsTest, OnlyTheFirstShowApplicationShowsTheOwnedWindowedC
   EXPECT_TRUE(app.ShowMainForm);
   const HWND owner = app.Handle();
   const HWND main = form.Handle();
-  EXPECT_EQ(env.ShowWindowCalls(), (std::vector<headless::ShowWindowCall>{{owner, SW_RESTORE},
-                                                                          {main, SW_RESTORE},
-                                                                          {panel->Handle(), SW_SHOWDEFAULT},
-                                                                          {list->Handle(), SW_SHOWDEFAULT}}));
+  EXPECT_EQ(env.ShowWindowCalls(),
+            (std::vector<headless::ShowWindowCall>{{owner, SW_RESTORE},
+                                                   {main, SW_RESTORE},
+                                                   {panel->Handle(), SW_SHOWDEFAULT},
+                                                   {list->Handle(), SW_SHOWDEFAULT}}));
   EXPECT_FALSE(tray->FirstRestore());
   EXPECT_TRUE(env.IsVisible(list->Handle()));
   EXPECT_FALSE(env.Window(main)->Minimized);
@@ -536,8 +544,8 @@ TEST_F(ApplicationWindowsTest, HideApplicationHidesBothWindowsAndLeavesTheIcon) 
   env.ClearRecords();
   tray->HideApplication();
   EXPECT_FALSE(app.ShowMainForm);
-  EXPECT_EQ(env.ShowWindowCalls(),
-            (std::vector<headless::ShowWindowCall>{{app.Handle(), SW_HIDE}, {form.Handle(), SW_HIDE}}));
+  EXPECT_EQ(env.ShowWindowCalls(), (std::vector<headless::ShowWindowCall>{
+                                       {app.Handle(), SW_HIDE}, {form.Handle(), SW_HIDE}}));
   EXPECT_FALSE(env.IsVisible(form.Handle()));
   EXPECT_FALSE(env.IsVisible(list->Handle()));
   EXPECT_TRUE(env.NotifyRequests().empty());
