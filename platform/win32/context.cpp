@@ -40,6 +40,27 @@ COLORREF TextColor(const ui::TFont& font) {
   return font.Color == ui::kWindowText ? GetSysColor(COLOR_WINDOWTEXT) : ColorRef(font.Color);
 }
 
+namespace {
+
+// Whether the font, as the system realises it, has about the character height that a
+// negative logical height asks for (or the cell height that a positive one asks for).
+bool HasCharacterHeight(HFONT font, int height) {
+  WindowDC screen(nullptr);
+  SelectScope select(screen.DC(), font);
+  TEXTMETRICA metrics{};
+  if (!GetTextMetricsA(screen.DC(), &metrics)) {
+    return true;
+  }
+  if ((metrics.tmPitchAndFamily & (TMPF_TRUETYPE | TMPF_VECTOR)) != 0) {
+    return true;
+  }
+  const int realised = height < 0 ? metrics.tmHeight - metrics.tmInternalLeading : metrics.tmHeight;
+  const int wanted = height < 0 ? -height : height;
+  return realised >= wanted - 2 && realised <= wanted + 2;
+}
+
+}  // namespace
+
 Context& Context::Get() {
   static Context context;
   return context;
@@ -104,6 +125,15 @@ HFONT Context::Font(const ui::TFont& font) {
   UniqueFont made(CreateFontIndirectA(&description));
   if (!made) {
     return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  }
+  // A raster font comes in a few sizes only; where it lacks the one asked for (Wine's
+  // MS Sans Serif has no 18-point strike) its scalable twin keeps the text's size.
+  if (!HasCharacterHeight(made.Get(), font.Height)) {
+    lstrcpynA(description.lfFaceName, "Microsoft Sans Serif", LF_FACESIZE);
+    description.lfOutPrecision = OUT_TT_PRECIS;
+    if (UniqueFont scalable(CreateFontIndirectA(&description)); scalable) {
+      made = std::move(scalable);
+    }
   }
   fonts_.emplace_back(font, std::move(made));
   return fonts_.back().second.Get();

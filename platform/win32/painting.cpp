@@ -55,7 +55,13 @@ void DrawPicture(HDC dc, const ui::TBitmap& picture, const RECT& dest, bool stre
   const int height = stretch ? dest.bottom - dest.top : picture.Height;
   const int saved = SaveDC(dc);
   IntersectClipRect(dc, dest.left, dest.top, dest.right, dest.bottom);
-  SetStretchBltMode(dc, COLORONCOLOR);
+  // Smooth where the picture is scaled; HALFTONE wants the brush origin set after it.
+  if (stretch && (width != picture.Width || height != picture.Height)) {
+    SetStretchBltMode(dc, HALFTONE);
+    SetBrushOrgEx(dc, 0, 0, nullptr);
+  } else {
+    SetStretchBltMode(dc, COLORONCOLOR);
+  }
   // The stored rows are used where they lie in the program's image: nothing is copied.
   StretchDIBits(dc, dest.left, dest.top, width, height, 0, 0, picture.Width, picture.Height,
                 picture.Pixels.data(), reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS,

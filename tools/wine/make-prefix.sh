@@ -27,7 +27,7 @@ wineserver -w
 
 fonts=$prefix/drive_c/windows/Fonts
 mkdir -p "$fonts"
-for f in tahoma.ttf tahomabd.ttf marlett.ttf ms_sans_serif.ttf sserife.fon; do
+for f in tahoma.ttf tahomabd.ttf marlett.ttf sserife.fon; do
   if [ -f "/usr/share/wine/fonts/$f" ]; then
     cp "/usr/share/wine/fonts/$f" "$fonts/"
   else

@@ -9,6 +9,8 @@
                                        pixel; otherwise prints the mismatch and exits 1
   xtool.py region-uniform SHOT X Y W H  prints the colour when the region is one colour
   xtool.py crop SHOT X Y W H OUT       saves a region of SHOT
+  xtool.py find SHOT REF [X Y W H]     prints "x y" where REF lies, pixel for pixel, in
+                                       SHOT (or in its region X Y W H); exit 1 if nowhere
 
 Images are read with Pillow: PNG from ImageMagick's import, BMP and ICO artwork.
 An ICO compares its opaque pixels only (transparent ones show the tray behind it).
@@ -116,6 +118,27 @@ def crop(shot, x, y, w, h, out):
     Image.open(shot).crop((x, y, x + w, y + h)).save(out)
 
 
+def find(shot, ref, x=0, y=0, w=None, h=None):
+    import numpy as np
+    from PIL import Image
+    want, masked = _rgba(ref)
+    want = np.asarray(want).astype(int)
+    got = np.asarray(Image.open(shot).convert("RGB")).astype(int)
+    w = got.shape[1] - x if w is None else w
+    h = got.shape[0] - y if h is None else h
+    rh, rw = want.shape[:2]
+    opaque = want[:, :, 3] > 127 if masked else np.ones((rh, rw), bool)
+    for oy in range(y, y + h - rh + 1):
+        for ox in range(x, x + w - rw + 1):
+            region = got[oy:oy + rh, ox:ox + rw]
+            if region.shape[:2] != (rh, rw):
+                continue
+            if not np.any(np.any(region != want[:, :, :3], axis=2) & opaque):
+                print(ox, oy)
+                return 0
+    return 1
+
+
 def main(argv):
     if len(argv) < 2:
         sys.exit(__doc__)
@@ -129,6 +152,8 @@ def main(argv):
         return region_equal(args[0], *nums)
     elif cmd == "region-uniform":
         return region_uniform(args[0], *[int(a) for a in args[1:5]])
+    elif cmd == "find":
+        return find(args[0], args[1], *[int(a) for a in args[2:6]])
     elif cmd == "crop":
         crop(args[0], *[int(a) for a in args[1:5]], args[5])
     else:

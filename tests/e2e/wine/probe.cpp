@@ -1,0 +1,188 @@
+// A small Windows program that the end-to-end scripts run beside the program under test,
+// to ask Wine what they cannot see from X and to act as the shell would.
+//
+//   probe artwork YEAR MONTH DAY   prints the picture index of the date and the number N
+//                                  of its artwork (moon/ImageN.bmp, icons/TrayIconN.ico)
+//   probe client TITLE             prints the screen position and size of the client area
+//                                  of the top-level window TITLE, as Wine has it, and
+//                                  "visible"/"hidden" and "iconic"/"normal"
+//   probe month YEAR MONTH         prints the picture index of every day of the month
+//   probe window TITLE             prints the window's screen rectangle (x y w h), its
+//                                  style and extended style in hex, and those of its owner
+//   probe controls TITLE           one line per child window: class, x y w h relative to
+//                                  the client area, visible/hidden, and its text
+//   probe list TITLE N             the selected index and text of the N-th list box (0, 1)
+//   probe drop-icons CLASS         removes the notification-area icon (id 1) of every
+//                                  top-level window of CLASS, as a restarting shell loses
+//                                  them; prints how many were removed
+//   probe taskbar-created          broadcasts "TaskbarCreated", as a restarted shell does
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "ArtworkTable.h"
+#include "lunar.h"
+
+namespace {
+
+int Artwork(int year, int month, int day) {
+  const lunar::Date date{static_cast<std::uint16_t>(day), static_cast<std::uint16_t>(month),
+                         static_cast<std::uint16_t>(year)};
+  const int index = lunar::PictureIndexOfDate(date);
+  std::printf("%d %d\n", index, artwork::NumberOfIndex(index));
+  return 0;
+}
+
+int Client(const char* title) {
+  HWND window = FindWindowA(nullptr, title);
+  if (window == nullptr) {
+    std::fprintf(stderr, "no window \"%s\"\n", title);
+    return 1;
+  }
+  RECT client{};
+  GetClientRect(window, &client);
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  std::printf("%ld %ld %ld %ld %s %s\n", origin.x, origin.y, client.right, client.bottom,
+              IsWindowVisible(window) ? "visible" : "hidden", IsIconic(window) ? "iconic" : "normal");
+  return 0;
+}
+
+int Month(int year, int month) {
+  for (int day = 1; day <= 31; ++day) {
+    SYSTEMTIME t{static_cast<WORD>(year), static_cast<WORD>(month), 0, static_cast<WORD>(day), 0, 0, 0, 0};
+    FILETIME f;
+    if (!SystemTimeToFileTime(&t, &f)) {
+      break;
+    }
+    const lunar::Date date{static_cast<std::uint16_t>(day), static_cast<std::uint16_t>(month),
+                           static_cast<std::uint16_t>(year)};
+    std::printf("%s%d", day > 1 ? " " : "", lunar::PictureIndexOfDate(date));
+  }
+  std::printf("\n");
+  return 0;
+}
+
+HWND Find(const char* title) {
+  HWND window = FindWindowA(nullptr, title);
+  if (window == nullptr) {
+    std::fprintf(stderr, "no window \"%s\"\n", title);
+  }
+  return window;
+}
+
+int Window(const char* title) {
+  HWND window = Find(title);
+  if (window == nullptr) {
+    return 1;
+  }
+  RECT r{};
+  GetWindowRect(window, &r);
+  HWND owner = GetWindow(window, GW_OWNER);
+  std::printf("%ld %ld %ld %ld %08lx %08lx %08lx %08lx\n", r.left, r.top, r.right - r.left, r.bottom - r.top,
+              GetWindowLongA(window, GWL_STYLE), GetWindowLongA(window, GWL_EXSTYLE),
+              owner ? GetWindowLongA(owner, GWL_STYLE) : 0, owner ? GetWindowLongA(owner, GWL_EXSTYLE) : 0);
+  return 0;
+}
+
+BOOL CALLBACK PrintControl(HWND child, LPARAM parent) {
+  if (GetParent(child) != reinterpret_cast<HWND>(parent)) {
+    return TRUE;  // only the form's own children; the panel's have their line already
+  }
+  char name[64] = {};
+  char text[64] = {};
+  GetClassNameA(child, name, sizeof(name));
+  GetWindowTextA(child, text, sizeof(text));
+  RECT r{};
+  GetWindowRect(child, &r);
+  MapWindowPoints(HWND_DESKTOP, reinterpret_cast<HWND>(parent), reinterpret_cast<POINT*>(&r), 2);
+  std::printf("%s %ld %ld %ld %ld %s %s\n", name, r.left, r.top, r.right - r.left, r.bottom - r.top,
+              (GetWindowLongA(child, GWL_STYLE) & WS_VISIBLE) ? "visible" : "hidden", text);
+  return TRUE;
+}
+
+int Controls(const char* title) {
+  HWND window = Find(title);
+  if (window == nullptr) {
+    return 1;
+  }
+  EnumChildWindows(window, &PrintControl, reinterpret_cast<LPARAM>(window));
+  return 0;
+}
+
+int List(const char* title, int n) {
+  HWND window = Find(title);
+  if (window == nullptr) {
+    return 1;
+  }
+  HWND list = nullptr;
+  for (int i = 0; i <= n; ++i) {
+    list = FindWindowExA(window, list, "ListBox", nullptr);
+  }
+  if (list == nullptr) {
+    return 1;
+  }
+  const auto index = static_cast<int>(SendMessageA(list, LB_GETCURSEL, 0, 0));
+  char text[64] = {};
+  if (index >= 0) {
+    SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));
+  }
+  std::printf("%d %s %d\n", index, text, static_cast<int>(SendMessageA(list, LB_GETTOPINDEX, 0, 0)));
+  return 0;
+}
+
+int DropIcons(const char* window_class) {
+  int dropped = 0;
+  for (HWND w = FindWindowExA(nullptr, nullptr, window_class, nullptr); w != nullptr;
+       w = FindWindowExA(nullptr, w, window_class, nullptr)) {
+    NOTIFYICONDATAA data{};
+    data.cbSize = sizeof(data);
+    data.hWnd = w;
+    data.uID = 1;
+    if (Shell_NotifyIconA(NIM_DELETE, &data)) {
+      ++dropped;
+    }
+  }
+  std::printf("%d\n", dropped);
+  return 0;
+}
+
+int TaskbarCreated() {
+  const UINT message = RegisterWindowMessageA("TaskbarCreated");
+  return PostMessageA(HWND_BROADCAST, message, 0, 0) ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 5 && std::strcmp(argv[1], "artwork") == 0) {
+    return Artwork(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
+  }
+  if (argc == 3 && std::strcmp(argv[1], "client") == 0) {
+    return Client(argv[2]);
+  }
+  if (argc == 4 && std::strcmp(argv[1], "month") == 0) {
+    return Month(std::atoi(argv[2]), std::atoi(argv[3]));
+  }
+  if (argc == 3 && std::strcmp(argv[1], "window") == 0) {
+    return Window(argv[2]);
+  }
+  if (argc == 3 && std::strcmp(argv[1], "controls") == 0) {
+    return Controls(argv[2]);
+  }
+  if (argc == 4 && std::strcmp(argv[1], "list") == 0) {
+    return List(argv[2], std::atoi(argv[3]));
+  }
+  if (argc == 3 && std::strcmp(argv[1], "drop-icons") == 0) {
+    return DropIcons(argv[2]);
+  }
+  if (argc == 2 && std::strcmp(argv[1], "taskbar-created") == 0) {
+    return TaskbarCreated();
+  }
+  std::fprintf(stderr, "usage: probe artwork Y M D | month Y M | client T | window T | controls T | list T N |"
+                       " drop-icons CLASS | taskbar-created\n");
+  return 2;
+}

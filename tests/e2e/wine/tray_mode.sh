@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# The Windows program in tray mode, as a person uses it, under Wine: it starts hidden with
+# today's phase icon docked; a left press on the icon opens the menu "Open", separator,
+# "Exit"; Open shows the window with its layout and today's moon picture; a chosen year,
+# month and day walk the picture to that date's; Hide hides the window; the menu's Exit
+# ends the program and takes the icon away.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/wine-desktop.sh"
+
+title="Vellomira V1.5"
+today=${VM_TODAY:-2024-06-14}
+VM_TIME_SHIFT=$(($(date -d "$today 12:00" +%s) - $(date +%s)))
+vm_wine_begin "${VM_ARTIFACTS:-}"
+
+read -r year month day <<<"$(date -d "$today" '+%Y %-m %-d')"
+read -r today_index today_n <<<"$(vm_wine_probe artwork "$year" "$month" "$day")"
+vm_log "today is $today: picture index $today_index, artwork $today_n"
+
+# A folder of its own, as a user who downloaded the program would start it.
+mkdir -p "$VM_WORK/app"
+cp "$VM_PROGRAM" "$VM_WORK/app/Vellomira.exe"
+vm_wine_spawn app "$VM_WORK/app" Vellomira.exe
+
+# ---- Start-up: the icon docks with today's phase; the window hides after the animation.
+vm_wait 30 "the icon docked" vm_tray_icon
+vm_wait 15 "today's phase icon (TrayIcon$today_n)" vm_tray_icon_shows "$VM_SOURCE_DIR/assets/icons/TrayIcon$today_n.ico"
+vm_wait 15 "the window hidden after the start-up animation" vm_window_hidden "$title"
+vm_window_gone "$title" || vm_fail "the window is hidden for Wine but still shown by X"
+
+# ---- The menu: two items around a separator; Open opens the window.
+vm_open_menu
+vm_shot menu >/dev/null
+# Two text rows and a separator row, whatever the menu font's height.
+[ "$MENU_H" -ge 35 ] && [ "$MENU_H" -le 70 ] || vm_fail "the menu is $MENU_H pixels high, not two items and a separator"
+vm_choose_in_menu first
+vm_wait 10 "the window open" vm_window_open "$title"
+
+# ---- The window: styles, size, place, controls.
+read -r wx wy ww wh style ex owner_style owner_ex <<<"$(vm_wine_probe window "$title")"
+vm_client "$title"
+[ "$CW" = 570 ] && [ "$CH" = 364 ] || vm_fail "client area ${CW}x$CH, not 570x364"
+(( (0x$style & 0x00C00000) == 0x00C00000 )) || vm_fail "no caption (style $style)"
+(( (0x$style & 0x00080000) == 0 )) || vm_fail "a system menu (style $style)"
+(( (0x$style & 0x00070000) == 0 )) || vm_fail "a sizing border or caption buttons (style $style)"
+(( (0x$owner_ex & 0x80) != 0 )) || vm_fail "the owner window is no tool window (ex style $owner_ex)"
+screen_w=$(xdpyinfo | awk '/dimensions:/ {split($2, d, "x"); print d[1]}')
+centre=$((wx + ww / 2))
+[ $((centre - screen_w / 2)) -le 1 ] && [ $((screen_w / 2 - centre)) -le 1 ] ||
+  vm_fail "the window is not centred: it spans $wx..$((wx + ww)) on a screen $screen_w wide"
+vm_wait 5 "the window where Wine has it" vm_align_window "$title"
+$VM_XTOOL net-wm-state "$XWIN" | grep -qx _NET_WM_STATE_SKIP_TASKBAR ||
+  vm_fail "the window would have a taskbar button"
+
+vm_wine_probe controls "$title" >"$VM_WORK/controls.txt"
+while read -r pattern; do
+  grep -qiE "^([^!]*!)?$pattern" "$VM_WORK/controls.txt" || vm_fail "no control '$pattern' in: $(cat "$VM_WORK/controls.txt")"
+done <<'CONTROLS'
+VellomiraPanel 8 8 313 310 visible
+VellomiraCalendar 328 98 233 113 visible
+ListBox 328 24 57 57 visible
+ListBox 400 24 41 57 visible
+Button 464 4 49 25 visible Hide$
+Button 517 4 49 25 visible Exit$
+Button 152 288 201 25 hidden
+CONTROLS
+vm_log "ok: the controls in their places"
+
+vm_client "$title"
+vm_wait 5 "today's moon picture (Image$today_n) in the panel" vm_panel_shows "$today_n"
+shot=$(vm_shot open)
+for symbol in "newimg 328 215" "firstimg 328 247" "fullimg 328 279" "lastimg 328 311"; do
+  read -r name sx sy <<<"$symbol"
+  vm_region_equal "$shot" $((CX + sx)) $((CY + sy)) "$VM_SOURCE_DIR/assets/$name.bmp" || vm_fail "the symbol $name"
+done
+vm_log "ok: the four phase symbols"
+
+# ---- Choosing a date: the top rows of the two lists, then the day farthest in phase.
+list_index() { vm_wine_probe list "$title" "$1" | cut -d' ' -f1; }
+list_text() { vm_wine_probe list "$title" "$1" | cut -d' ' -f2; }
+list_changed() { [ "$(list_index "$1")" != "$2" ]; }
+choose_top_row() {  # LIST LEFT
+  local before
+  before=$(list_index "$1")
+  vm_click $((CX + $2 + 10)) $((CY + 24 + 2 + 6))
+  vm_wait 5 "a new selection in list $1" list_changed "$1" "$before"
+}
+choose_top_row 0 328
+new_year=$(list_text 0)
+choose_top_row 1 400
+new_month=$(list_text 1)
+[ "$new_year" != "$year" ] || vm_fail "the year list's top row is today's year"
+read -r -a indexes <<<"$(vm_wine_probe month "$new_year" "$new_month")"
+shown_day=$day
+[ "$shown_day" -le "${#indexes[@]}" ] || shown_day=${#indexes[@]}
+shown_index=${indexes[shown_day - 1]}
+target_day=1
+for d in $(seq 1 28); do
+  dist=$((indexes[d - 1] - shown_index)); dist=${dist#-}
+  best=$((indexes[target_day - 1] - shown_index)); best=${best#-}
+  [ "$dist" -le "$best" ] || target_day=$d
+done
+read -r _ shown_n <<<"$(vm_wine_probe artwork "$new_year" "$new_month" "$shown_day")"
+read -r target_index target_n <<<"$(vm_wine_probe artwork "$new_year" "$new_month" "$target_day")"
+vm_log "chose $new_year-$new_month; the walk goes from index $shown_index to $target_index (day $target_day)"
+vm_wait 10 "the picture of $new_year-$new_month-$shown_day (Image$shown_n)" vm_panel_shows "$shown_n"
+
+first_weekday=$(date -d "$new_year-$new_month-01" +%w)
+cell=$((first_weekday + target_day - 1))
+row=$((cell / 7)) column=$((cell % 7))
+# The grid inside the calendar's 2-pixel edge: a day-name row, then six rows.
+inner_w=$((233 - 4)) inner_h=$((113 - 4)) row_h=$(((113 - 4) / 7))
+header=$((inner_h - 6 * row_h))
+cell_x=$((CX + 330 + (column * inner_w / 7 + (column + 1) * inner_w / 7) / 2))
+cell_y=$((CY + 100 + header + row * row_h + row_h / 2))
+vm_click "$cell_x" "$cell_y"
+between=0
+deadline=$((SECONDS + 15))
+while :; do
+  shot=$(vm_shot walk)
+  vm_panel_shows "$target_n" "$shot" && break
+  vm_panel_shows "$shown_n" "$shot" || between=$((between + 1))
+  [ "$SECONDS" -lt "$deadline" ] || vm_fail "the picture did not reach Image$target_n"
+done
+[ "$between" -gt 0 ] || vm_fail "the picture jumped to the date's without a step between"
+vm_log "ok: the picture walked to Image$target_n ($between frames on the way)"
+
+# ---- Hide, then Exit from the menu.
+vm_click $((CX + 464 + 24)) $((CY + 4 + 12))
+vm_wait 5 "the window hidden by Hide" vm_window_hidden "$title"
+vm_wait 5 "the window gone from the screen" vm_window_gone "$title"
+vm_tray_icon || vm_fail "the icon went away with the window"
+
+vm_open_menu
+vm_choose_in_menu last
+vm_wait 10 "the program ended" vm_ended app
+vm_wait 10 "the icon gone" vm_no_tray_icon
+vm_log "PASS"

@@ -1,0 +1,227 @@
+# Helpers for the Windows program's end-to-end tests: a private X desktop (../lib) with
+# trayer as the notification area and one wineserver of the test prefix serving it.
+#
+#   . tests/e2e/wine/wine-desktop.sh
+#   vm_wine_begin "$work_dir"          # desktop, tray host, wineserver; all ended at exit
+#   vm_wine_spawn app DIR PROGRAM.exe   # started from DIR, as a user would start it
+#   vm_wait 20 "the icon" vm_tray_icon  # sets ICON_X ICON_Y ICON_W ICON_H
+#   vm_wine_probe client "Vellomira V1.5"
+#
+# Environment: VM_WINEPREFIX (the prefix), VM_PROBE (probe.exe), VM_SOURCE_DIR.
+# VM_TIME_SHIFT=<seconds> moves the wall clock of the programs started (tools/wine).
+
+. "$(dirname "${BASH_SOURCE[0]}")/../lib/desktop.sh"
+
+: "${VM_SOURCE_DIR:=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)}"
+VM_WINE_TOOLS=$VM_SOURCE_DIR/tools/wine
+
+vm_wine_end() {
+  local rc=$?
+  # Every Wine process of this desktop, the program included, ends with the server.
+  if [ -n "${WINEPREFIX:-}" ]; then
+    wineserver -k 2>/dev/null
+    wineserver -w 2>/dev/null
+  fi
+  (exit "$rc")
+  vm_session_end
+}
+
+# vm_wine_begin [DIR]
+vm_wine_begin() {
+  : "${VM_WINEPREFIX:?the test prefix}"
+  local prefix=$VM_WINEPREFIX
+  vm_session_begin "${1:-}"
+  trap vm_wine_end EXIT
+  export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  "$VM_WINE_TOOLS/make-prefix.sh" "$WINEPREFIX" >/dev/null
+  # A server started by a console run (no display) must not serve this desktop.
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
+
+  vm_start_xvfb 1024x768x24
+  vm_start_wm
+  vm_start_fixed_tray
+
+  vm_spawn wineserver wineserver -f -p
+  vm_spawn wineboot wine wineboot
+  vm_wait 60 "Wine's services" vm_ended wineboot
+  if [ -n "${VM_TIME_SHIFT:-}" ]; then
+    VM_PRELOAD=$("$VM_WINE_TOOLS/build-timeshift.sh" "$VM_WORK/timeshift")
+    export VM_TIME_SHIFT
+  fi
+}
+
+vm_tray_panel() { xdotool search --classname '^panel$' 2>/dev/null | head -n1; }
+vm_tray_panel_viewable() {
+  local p
+  p=$(vm_tray_panel) && [ -n "$p" ] && [ "$(vm_map_state "$p")" = IsViewable ]
+}
+
+# trayer with a panel of fixed width: Wine often leaves its icon unpainted when the panel
+# resizes under it. openbox announces itself before it manages windows, so a panel that
+# does not come up is started once more.
+vm_start_fixed_tray() {
+  local attempt
+  for attempt in 1 2; do
+    vm_spawn tray trayer --edge bottom --align right --widthtype pixel --width 100 --height 24 \
+      --SetDockType true --SetPartialStrut true --transparent false --tint 0x303030
+    local deadline=$((SECONDS + 5))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+      if vm_tray_present && vm_tray_panel_viewable; then
+        vm_log "ok: the notification area (trayer, try $attempt)"
+        return 0
+      fi
+      sleep 0.05
+    done
+    vm_stop tray
+  done
+  vm_fail "trayer did not show its panel"
+}
+
+# vm_tray_icon: true when an icon is docked; sets ICON_X ICON_Y ICON_W ICON_H (screen).
+vm_tray_icon() {
+  local panel w
+  panel=$(vm_tray_panel) || return 1
+  [ -n "$panel" ] || return 1
+  for w in $(xwininfo -id "$panel" -children 2>/dev/null | awk '/^ +0x/ {print $1}'); do
+    vm_geometry "$w" || continue
+    if [ "$WIDTH" -gt 1 ] && [ "$HEIGHT" -gt 1 ] && [ "$(vm_map_state "$w")" = IsViewable ]; then
+      ICON_X=$X ICON_Y=$Y ICON_W=$WIDTH ICON_H=$HEIGHT
+      return 0
+    fi
+  done
+  return 1
+}
+vm_no_tray_icon() { ! vm_tray_icon; }
+
+# vm_tray_icon_shows ICO: the docked icon's pixels equal the .ico's (found inside the
+# socket, which is larger than the 16 x 16 picture).
+vm_tray_icon_shows() {
+  vm_tray_icon || return 1
+  local shot
+  shot=$(vm_shot tray-now) || return 1
+  $VM_XTOOL find "$shot" "$1" "$ICON_X" "$ICON_Y" "$ICON_W" "$ICON_H" >/dev/null
+}
+
+# vm_wine_spawn NAME DIR PROGRAM [ARGS...]: a Windows program started from DIR.
+vm_wine_spawn() {
+  local name=$1 dir=$2
+  shift 2
+  if [ -n "${VM_PRELOAD:-}" ]; then
+    vm_spawn "$name" env -C "$dir" LD_PRELOAD="$VM_PRELOAD" wine "$@"
+  else
+    vm_spawn "$name" env -C "$dir" wine "$@"
+  fi
+}
+
+# vm_wine_probe ARGS...: runs probe.exe (see probe.cpp) and prints its answer.
+vm_wine_probe() {
+  if [ -n "${VM_PRELOAD:-}" ]; then
+    LD_PRELOAD="$VM_PRELOAD" wine "$VM_PROBE" "$@" 2>/dev/null | tr -d '\r'
+  else
+    wine "$VM_PROBE" "$@" 2>/dev/null | tr -d '\r'
+  fi
+}
+
+# vm_client TITLE: sets CX CY CW CH and CSTATE (visible/hidden iconic/normal) from Wine's
+# own view of the window, which can differ from the X geometry under openbox.
+vm_client() {
+  local line
+  line=$(vm_wine_probe client "$1") || return 1
+  read -r CX CY CW CH CVIS CICON <<<"$line"
+  [ -n "${CICON:-}" ]
+}
+vm_window_open() { vm_client "$1" && [ "$CVIS" = visible ] && [ "$CICON" = normal ]; }
+vm_window_hidden() { vm_client "$1" && [ "$CVIS" = hidden ]; }
+
+# vm_menu_window PROCESS: the id of an open popup menu of the program (an unmanaged
+# window of the process's class with the menu's size); sets MENU_X MENU_Y MENU_W MENU_H.
+vm_menu_window() {
+  local w
+  for w in $(xdotool search --onlyvisible --classname "^$1\$" 2>/dev/null); do
+    vm_geometry "$w" || continue
+    if [ "$(xprop -id "$w" WM_NAME 2>/dev/null | grep -c '"')" -eq 0 ] &&
+       [ "$WIDTH" -gt 20 ] && [ "$WIDTH" -lt 300 ] && [ "$HEIGHT" -gt 20 ] && [ "$HEIGHT" -lt 200 ]; then
+      MENU_X=$X MENU_Y=$Y MENU_W=$WIDTH MENU_H=$HEIGHT
+      return 0
+    fi
+  done
+  return 1
+}
+
+# vm_poll SECONDS COMMAND...: like vm_wait, but answers false on timeout instead of failing.
+vm_poll() {
+  local deadline=$((SECONDS + $1))
+  shift
+  while :; do
+    "$@" >/dev/null 2>&1 && return 0
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+}
+
+VM_PROCESS_CLASS=vellomira.exe
+
+# vm_open_menu: presses the docked icon with the left button and waits for the menu;
+# presses again when the menu closed by itself (Wine does so now and then).
+vm_open_menu() {
+  local try
+  for try in 1 2 3; do
+    vm_tray_icon || vm_fail "no icon to press"
+    xdotool mousemove --sync $((ICON_X + ICON_W / 2)) $((ICON_Y + ICON_H / 2)) click 1
+    vm_poll 5 vm_menu_window "$VM_PROCESS_CLASS" && { vm_log "ok: the menu is open (try $try)"; return 0; }
+  done
+  vm_fail "the menu did not open"
+}
+
+vm_pixel() { $VM_XTOOL region-uniform "$1" "$2" "$3" 1 1; }
+vm_item_highlighted() {
+  local shot
+  shot=$(vm_shot menu-hover) || return 1
+  [ "$(vm_pixel "$shot" "$1" "$2")" != "$3" ]
+}
+
+# vm_choose_in_menu first|last: moves onto the menu's first or last item, waits until it
+# is highlighted (the tip of the icon can cover the menu for a moment) and clicks it.
+vm_choose_in_menu() {
+  local which=$1 try x y before shot
+  for try in 1 2 3; do
+    vm_menu_window "$VM_PROCESS_CLASS" || vm_open_menu
+    x=$((MENU_X + 8))
+    if [ "$which" = first ]; then y=$((MENU_Y + 10)); else y=$((MENU_Y + MENU_H - 10)); fi
+    shot=$(vm_shot menu-before)
+    before=$(vm_pixel "$shot" "$x" "$y")
+    xdotool mousemove --sync "$((MENU_X + MENU_W / 2))" "$y"
+    if vm_poll 3 vm_item_highlighted "$x" "$y" "$before" && vm_menu_window "$VM_PROCESS_CLASS"; then
+      xdotool click 1
+      vm_log "ok: chose the $which item of the menu"
+      return 0
+    fi
+  done
+  vm_fail "could not choose the $which item of the menu"
+}
+
+# vm_x_window TITLE: the X window of a top-level window; moved to where Wine has it, so
+# that what X shows and where Wine takes the clicks agree (openbox may have placed it
+# elsewhere). Sets XWIN.
+vm_align_window() {
+  local title=$1 wx wy rest
+  XWIN=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n1)
+  [ -n "$XWIN" ] || return 1
+  read -r wx wy rest <<<"$(vm_wine_probe window "$title")"
+  vm_geometry "$XWIN" || return 1
+  if [ "$X" != "$wx" ] || [ "$Y" != "$wy" ]; then
+    xdotool windowmove --sync "$XWIN" "$wx" "$wy" >/dev/null 2>&1 || true
+    vm_geometry "$XWIN" || return 1
+    [ "$X" = "$wx" ] && [ "$Y" = "$wy" ] || return 1
+  fi
+  return 0
+}
+
+# vm_panel_shows N [SHOT]: the panel of the open window shows moon/ImageN.bmp (needs CX CY).
+vm_panel_shows() {
+  local n=$1 shot=${2:-} top=13
+  [ -n "$shot" ] || shot=$(vm_shot panel-now)
+  [ "$n" = 28 ] && top=10  # Image28 sits 3 pixels higher in the panel
+  vm_region_equal "$shot" $((CX + 13)) $((CY + top)) "$VM_SOURCE_DIR/assets/moon/Image$n.bmp" >/dev/null
+}
