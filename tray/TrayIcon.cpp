@@ -19,6 +19,13 @@ struct MouseState {
   POINT At{};
 };
 
+// The notification area announces its (re)start with this registered message; 0 means
+// it could not be registered, and must not be mistaken for message 0.
+bool IsTaskbarCreated(UINT msg) {
+  const UINT created = RegisterWindowMessageA("TaskbarCreated");
+  return created != 0 && msg == created;
+}
+
 }  // namespace
 
 TTrayIcon::TTrayIcon(ui::TComponent* owner) : ui::TComponent(owner) {
@@ -114,7 +121,7 @@ void TTrayIcon::HandleIconMessage(ui::TMessage& message) {
     HandleMouseCode(message.LParam);
   } else if (message.Msg == WM_QUERYENDSESSION) {
     message.Result = 1;
-  } else if (message.Msg == RegisterWindowMessageA("TaskbarCreated")) {
+  } else if (IsTaskbarCreated(message.Msg)) {
     // A new notification area knows no icon of ours: put it back if it should be there,
     // or a program that lives hidden would have no way back to its window.
     if (icon_visible_) {
