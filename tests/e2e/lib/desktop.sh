@@ -78,6 +78,7 @@ vm_pid() { echo "${VM_PID[$1]:-}"; }
 # True when the process has ended (gone, or a zombie not yet reaped).
 vm_pid_ended() {
   local pid=$1 state
+  [ -n "$pid" ] || vm_fail "no such process"
   [ -r "/proc/$pid/stat" ] || return 0
   state=$(sed 's/^.*) //' "/proc/$pid/stat" 2>/dev/null | cut -d' ' -f1)
   [ -z "$state" ] || [ "$state" = Z ] || [ "$state" = X ]
@@ -90,15 +91,15 @@ vm_stop() {
   pid=$(vm_pid "$name")
   [ -n "$pid" ] || return 0
   if ! vm_pid_ended "$pid"; then
-    kill "-$sig" "$pid" 2>/dev/null
+    kill "-$sig" "$pid" 2>/dev/null || true
     local i
     for ((i = 0; i < 100; i++)); do
       vm_pid_ended "$pid" && break
       sleep 0.05
     done
-    vm_pid_ended "$pid" || kill -KILL "$pid" 2>/dev/null
+    vm_pid_ended "$pid" || kill -KILL "$pid" 2>/dev/null || true
   fi
-  wait "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null || true
   unset "VM_PID[$name]"
   return 0
 }

@@ -1,0 +1,119 @@
+# The Linux program on the private desktop of tests/e2e/lib: starting it on a chosen
+# "today", finding its windows, and comparing what they show with e2e_expect's pictures.
+. "$(dirname "${BASH_SOURCE[0]}")/../lib/desktop.sh"
+
+: "${VM_PROGRAM:?the program to test}"
+: "${VM_EXPECT:?the e2e_expect tool}"
+VM_FAKETIME_LIB=${VM_FAKETIME_LIB:-/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1}
+VM_TITLE="Vellomira V1.5"
+
+# vm_app_start "YYYY-MM-DD hh:mm:ss": the program, with the wall clock starting there and
+# running on (monotonic time, which drives the timers, is left alone).
+vm_app_start() {
+  [ -r "$VM_FAKETIME_LIB" ] || vm_fail "libfaketime is missing ($VM_FAKETIME_LIB)"
+  vm_spawn app env LD_PRELOAD="$VM_FAKETIME_LIB" FAKETIME="@$1" FAKETIME_DONT_FAKE_MONOTONIC=1 \
+    FAKETIME_DONT_RESET=1 "$VM_PROGRAM"
+}
+
+# vm_expect DATE: the expected pictures of DATE in $VM_WORK/expect-DATE; sets EXPECT.
+vm_expect() {
+  EXPECT="$VM_WORK/expect-$1"
+  mkdir -p "$EXPECT"
+  QT_QPA_PLATFORM=offscreen "$VM_EXPECT" "$1" "$EXPECT" >"$EXPECT/values" 2>"$EXPECT/log" ||
+    vm_fail "e2e_expect $1"
+  vm_log "expected for $1: $(tr '\n' ' ' <"$EXPECT/values")"
+}
+
+# vm_find INSTANCE NAME [--onlyvisible]: windows whose WM_CLASS instance and WM_NAME are
+# exactly these (xdotool matches one pattern, case-insensitively).
+vm_find() {
+  local w
+  for w in $(xdotool search ${3:-} --classname "^$1\$" 2>/dev/null); do
+    xprop -id "$w" WM_CLASS WM_NAME 2>/dev/null |
+      awk -v i="\"$1\"," -v n="\"$2\"" '
+        /^WM_CLASS/ && $3 == i { c = 1 }
+        /^WM_NAME/ { sub(/^[^=]*= /, ""); if ($0 == n) m = 1 }
+        END { exit !(c && m) }' && echo "$w"
+  done
+}
+vm_icon_window() { xdotool search --classname '^vellomira-tray$' 2>/dev/null | head -1; }
+vm_form_window() { vm_find vellomira "$VM_TITLE" | head -1; }
+# The popup menu: the program's one other top-level window.
+vm_menu_window() { vm_program_windows | grep -vx "$(vm_form_window)" | head -1; }
+# Windows of the program on screen other than the icon.
+vm_program_windows() { xdotool search --onlyvisible --classname '^vellomira$' 2>/dev/null; }
+
+vm_viewable() { [ -n "$1" ] && [ "$(vm_map_state "$1")" = IsViewable ]; }
+vm_icon_docked() { vm_viewable "$(vm_icon_window)"; }
+vm_icon_gone() { ! vm_icon_docked; }
+vm_form_shown() { vm_viewable "$(vm_form_window)"; }
+# The window manager's view: Iconic (minimised), Normal, or none for a withdrawn window.
+vm_wm_state() { xprop -id "$1" WM_STATE 2>/dev/null | awk '/window state:/ {print $3}'; }
+vm_form_minimised() { local w; w=$(vm_form_window); [ -n "$w" ] && [ "$(vm_wm_state "$w")" = Iconic ]; }
+vm_form_hidden() {
+  local w
+  w=$(vm_form_window)
+  [ -n "$w" ] && ! vm_viewable "$w" && [ "$(vm_wm_state "$w")" != Iconic ]
+}
+vm_menu_open() { [ -n "$(vm_menu_window)" ]; }
+
+# True when the icon's pixels equal EXPECT/icon.png (centred in its slot). Keeps the
+# screenshot it looked at as $VM_WORK/$1.png.
+vm_icon_shows() {
+  local w
+  w=$(vm_icon_window)
+  vm_viewable "$w" && vm_geometry "$w" || return 1
+  vm_shot "$1" >/dev/null
+  vm_region_equal "$VM_WORK/$1.png" $((X + (WIDTH - 16) / 2)) $((Y + (HEIGHT - 16) / 2)) "$EXPECT/icon.png"
+}
+
+# The form's client area: sets FX FY.
+vm_form_origin() {
+  local w
+  w=$(vm_form_window)
+  vm_geometry "$w" || return 1
+  FX=$X
+  FY=$Y
+}
+
+# True when the panel shows EXPECT/moon.png (the picture at 5,5 in the panel at 8,8).
+vm_panel_shows() {
+  vm_form_shown && vm_form_origin || return 1
+  vm_shot "$1" >/dev/null
+  vm_region_equal "$VM_WORK/$1.png" $((FX + 13)) $((FY + 13)) "$EXPECT/moon.png"
+}
+
+# True when the four day lists read as in EXPECT/daylists.png (from the values' column to
+# the window's right edge).
+vm_daylists_show() {
+  vm_form_origin || return 1
+  vm_shot "$1" >/dev/null
+  local top
+  for top in 224 256 288 320; do
+    vm_region_equal "$VM_WORK/$1.png" $((FX + 432)) $((FY + top)) "$EXPECT/daylists.png" 432 "$top" 138 13 ||
+      return 1
+  done
+}
+
+# Left press on the icon, then "Open" (the first item) in the menu beside the cursor.
+vm_open_from_tray() {
+  local w
+  w=$(vm_icon_window)
+  vm_geometry "$w" || vm_fail "no icon to press"
+  vm_click $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+  vm_wait 5 "the tray menu" vm_menu_open
+  vm_menu_item 0
+}
+
+# vm_menu_item N: clicks the N-th item (0 Open, 2 Exit) of the open menu; the menu's
+# rows are one item, the separator, one item.
+vm_menu_item() {
+  local m
+  m=$(vm_menu_window)
+  vm_geometry "$m" || vm_fail "no menu"
+  local y=$((Y + 6 + HEIGHT / 8))
+  [ "$1" -eq 0 ] || y=$((Y + HEIGHT - 6 - HEIGHT / 8))
+  vm_click $((X + WIDTH / 2)) "$y"
+}
+
+vm_net_wm_state() { $VM_XTOOL net-wm-state "$1"; }

@@ -1,0 +1,111 @@
+// What the screen should show for a date, for the end-to-end scripts: the picture index,
+// the moon picture and the phase icon of that index, the four day lists as the window
+// draws them, and where a day stands in the month grid.
+//
+//   e2e_expect DATE OUTDIR          DATE as YYYY-MM-DD; writes OUTDIR/moon.png, icon.png,
+//                                   daylists.png (the window's client area around the
+//                                   lists) and prints "index N", "picture N", the lists
+//   e2e_expect cell YYYY MM DD      prints "row column" of the day in the month grid
+//
+// Expected values come from the lunar arithmetic and the artwork; the pictures are
+// decoded here from the built-in files, not taken from the program.
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "ArtworkTable.h"
+#include "assets.h"
+#include "calendar.h"
+#include "controls.h"
+#include "forms.h"
+#include "lunar.h"
+#include "painting.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr, "usage: e2e_expect YYYY-MM-DD OUTDIR | e2e_expect cell YYYY MM DD\n");
+  return 2;
+}
+
+QImage FromBitmap(const ui::TBitmap& bitmap) {
+  QImage image(bitmap.Width, bitmap.Height, QImage::Format_RGB32);
+  for (int y = 0; y < bitmap.Height; ++y) {
+    for (int x = 0; x < bitmap.Width; ++x) {
+      image.setPixel(x, y, 0xFF000000u | bitmap.Pixel(x, y));
+    }
+  }
+  return image;
+}
+
+// The grid of a month with weeks from Sunday: the first day's weekday gives its column.
+void PrintCell(int year, int month, int day) {
+  const int first = (lunar::DayNumber(year, month, 1) + 1) % 7;  // 0 = Sunday
+  const int slot = first + day - 1;
+  std::printf("%d %d\n", slot / 7, slot % 7);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 5 && std::string(argv[1]) == "cell") {
+    PrintCell(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
+    return 0;
+  }
+  int year = 0, month = 0, day = 0;
+  if (argc != 3 || std::sscanf(argv[1], "%d-%d-%d", &year, &month, &day) != 3) {
+    return Usage();
+  }
+  const std::string out = argv[2];
+  const lunar::Date date{static_cast<std::uint16_t>(day), static_cast<std::uint16_t>(month),
+                         static_cast<std::uint16_t>(year)};
+  const int index = lunar::PictureIndexOfDate(date);
+  const int number = artwork::NumberOfIndex(index);
+  const lunar::PhaseDays days = lunar::PrincipalPhaseDays(date.year, date.month);
+  std::printf("index %d\npicture %d\nnew %s\nfirst %s\nfull %s\nlast %s\n", index, number,
+              days.NewMoon.c_str(), days.FirstQuarter.c_str(), days.FullMoon.c_str(),
+              days.LastQuarter.c_str());
+
+  QGuiApplication app(argc, argv);
+  const auto moon = ui::TBitmap::FromBmp(assets::Get("moon/Image" + std::to_string(number) + ".bmp"));
+  FromBitmap(moon).save(QString::fromStdString(out + "/moon.png"));
+
+  const auto icon = ui::IconImage::FromIco(assets::Get("icons/TrayIcon" + std::to_string(number) + ".ico"));
+  QImage(reinterpret_cast<const uchar*>(icon.Argb.data()), icon.Width, icon.Height, icon.Width * 4,
+         QImage::Format_ARGB32)
+      .save(QString::fromStdString(out + "/icon.png"));
+
+  // The rows of the four lists: their captions and their days, white and bold over the
+  // background, at the places of the window's layout.
+  QImage client(570, 364, QImage::Format_RGB32);
+  QPainter painter(&client);
+  qtbackend::DrawBitmap(painter, ui::TBitmap::FromBmp(assets::Get("background.bmp")), client.rect(), true);
+  ui::TFont font;
+  font.Bold = true;
+  font.Color = ui::kWhite;
+  struct Row {
+    int top;
+    const char* caption;
+    const std::string& value;
+  };
+  const Row rows[] = {{224, "New moon:", days.NewMoon},
+                      {256, "First quarter:", days.FirstQuarter},
+                      {288, "Full moon:", days.FullMoon},
+                      {320, "Last quarter:", days.LastQuarter}};
+  ui::TComponent owner(nullptr);
+  for (const Row& row : rows) {
+    for (const auto& [left, text] : {std::pair{360, std::string(row.caption)}, std::pair{432, row.value}}) {
+      ui::TLabel label(&owner);
+      label.SetBounds(left, row.top, 60, 13);
+      label.SetFont(font);
+      label.SetCaption(text);
+      qtbackend::DrawLabel(painter, label);
+    }
+  }
+  painter.end();
+  client.save(QString::fromStdString(out + "/daylists.png"));
+  return 0;
+}

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# A desktop without any notification area: the program must not vanish. Its window is
+# on screen after start-up, with a taskbar entry, and Hide minimises it; once a tray
+# appears, the icon docks and the window leaves the taskbar.
+set -euo pipefail
+. "$(dirname "$0")/common.sh"
+
+today="2026-12-20"
+vm_session_begin "${VM_ARTIFACTS:-}"
+vm_start_xvfb 1024x768x24
+vm_start_wm
+vm_expect "$today"
+vm_app_start "$today 12:00:00"
+
+vm_wait 20 "the window on screen" vm_form_shown
+# The walk's last step shows today's picture and asks to hide the window in the same
+# tick: without a tray the window stays.
+vm_wait 10 "today's moon picture in the panel, the walk's end" vm_panel_shows 01-startup
+form=$(vm_form_window)
+vm_form_shown || vm_fail "the window went away with no notification area to come back from"
+state=$(vm_net_wm_state "$form")
+if grep -qx _NET_WM_STATE_SKIP_TASKBAR <<<"$state"; then
+  vm_fail "no notification area, yet the window has no taskbar entry"
+fi
+
+# Hide minimises, so the taskbar leads back.
+vm_form_origin
+vm_click $((FX + 464 + 24)) $((FY + 4 + 12))
+vm_wait 5 "the window minimised by Hide" vm_form_minimised
+vm_shot 03-hidden >/dev/null
+
+# A notification area appears: the icon docks, the window leaves the taskbar.
+vm_start_tray trayer
+vm_wait 15 "the icon docked in the new tray" vm_icon_docked
+vm_wait 10 "today's phase icon" vm_icon_shows 04-tray-icon
+skip_taskbar() { vm_net_wm_state "$form" | grep -qx _NET_WM_STATE_SKIP_TASKBAR; }
+vm_wait 5 "the window off the taskbar" skip_taskbar
+vm_open_from_tray
+vm_wait 10 "the window open from the tray" vm_form_shown
+vm_shot 05-open >/dev/null
+vm_log "pass"

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Start-up against a given tray host (tint2 by default, which needs the window manager
+# first and has a taskbar): only today's icon is on screen, docked in a full slot, and
+# the window that Open shows has no taskbar entry. With VM_PROGRAM pointing at an
+# installed binary this is the check of an installed package.
+set -euo pipefail
+. "$(dirname "$0")/common.sh"
+
+tray=${1:-tint2}
+today=${VM_TODAY:-2027-03-09}
+vm_session_begin "${VM_ARTIFACTS:-}"
+vm_start_xvfb 1024x768x24
+vm_start_wm
+vm_start_tray "$tray"
+vm_expect "$today"
+vm_app_start "$today 08:30:00"
+
+vm_wait 20 "the icon docked" vm_icon_docked
+vm_geometry "$(vm_icon_window)"
+[ "$WIDTH" -ge 16 ] && [ "$HEIGHT" -ge 16 ] || vm_fail "the tray gave the icon a ${WIDTH}x${HEIGHT} slot"
+vm_wait 10 "today's phase icon in the tray" vm_icon_shows 01-startup-icon
+vm_wait 15 "the window hidden after the start-up walk" vm_form_hidden
+for w in $(vm_program_windows); do
+  vm_fail "a window of the program is on screen after start-up"
+done
+
+vm_open_from_tray
+vm_wait 10 "the window open" vm_form_shown
+vm_wait 10 "today's moon picture in the panel" vm_panel_shows 02-open
+state=$(vm_net_wm_state "$(vm_form_window)")
+grep -qx _NET_WM_STATE_SKIP_TASKBAR <<<"$state" || vm_fail "the open window has a taskbar entry: $state"
+vm_log "pass"

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# One session as a person has it, with a real notification area (trayer by default):
+# start-up leaves only today's icon; the icon's menu opens the window on today's picture;
+# the year list, the month list and the month grid walk the picture to the chosen date
+# and fill the day lists; Hide hides; the icon survives a restart of the tray; Exit ends.
+set -euo pipefail
+. "$(dirname "$0")/common.sh"
+
+tray=${1:-trayer}
+today="2026-12-20"
+vm_session_begin "${VM_ARTIFACTS:-}"
+vm_start_xvfb 1024x768x24
+vm_start_wm
+vm_start_tray "$tray"
+vm_expect "$today"
+vm_app_start "$today 12:00:00"
+
+# Start-up: the icon of today's picture index, and no window once the walk has ended.
+vm_wait 20 "the icon docked" vm_icon_docked
+vm_wait 10 "today's phase icon in the tray" vm_icon_shows 01-startup-icon
+vm_wait 10 "the window minimised at start-up" vm_form_minimised
+vm_wait 15 "the window hidden after the start-up walk" vm_form_hidden
+for w in $(vm_program_windows); do
+  vm_fail "a window of the program is on screen after start-up: $(xwininfo -id "$w" | head -2 | tail -1)"
+done
+vm_shot 02-startup >/dev/null
+
+# A left press opens the menu; Open shows the window with today's picture.
+vm_open_from_tray
+vm_wait 10 "the window open" vm_form_shown
+vm_wait 10 "today's moon picture in the panel" vm_panel_shows 03-open
+vm_wait 5 "today's day lists" vm_daylists_show 03-open-lists
+form=$(vm_form_window)
+state=$(vm_net_wm_state "$form")
+grep -qx _NET_WM_STATE_SKIP_TASKBAR <<<"$state" || vm_fail "the open window has a taskbar entry: $state"
+grep -qx _NET_WM_STATE_SKIP_PAGER <<<"$state" || vm_fail "the open window is on the pager: $state"
+
+# The year list shows 2023 to 2026 with 2026 selected; the top row is 2023. Then the
+# month list's top row, September; then the 14th in the month grid.
+vm_form_origin
+vm_click $((FX + 328 + 20)) $((FY + 24 + 2 + 6))
+vm_expect "2023-12-20"
+vm_wait 10 "the picture of 20 December 2023" vm_panel_shows 04-year
+vm_click $((FX + 400 + 12)) $((FY + 24 + 2 + 6))
+vm_expect "2023-09-20"
+vm_wait 10 "the picture of 20 September 2023" vm_panel_shows 05-month
+read -r row col < <("$VM_EXPECT" cell 2023 9 14)
+vm_click $((FX + 328 + (2 * col + 1) * 233 / 14)) $((FY + 98 + (2 * row + 3) * 113 / 14))
+vm_expect "2023-09-14"
+vm_wait 10 "the picture of 14 September 2023" vm_panel_shows 06-day
+vm_wait 5 "the day lists of September 2023" vm_daylists_show 06-day-lists
+
+# Hide: the window goes, the icon stays.
+vm_click $((FX + 464 + 24)) $((FY + 4 + 12))
+vm_wait 5 "the window hidden" vm_form_hidden
+vm_icon_docked || vm_fail "the icon went with the window"
+vm_shot 07-hidden >/dev/null
+
+# The notification area restarts: the icon comes back into the new one.
+vm_expect "$today"
+vm_stop tray
+vm_wait 10 "the icon out of the stopped tray" vm_icon_gone
+vm_start_tray "$tray"
+vm_wait 15 "the icon back in the new tray" vm_icon_docked
+vm_wait 10 "the icon of the last tray update" vm_icon_shows 08-tray-restarted
+for w in $(vm_program_windows); do
+  vm_fail "a window of the program came up with the new tray"
+done
+
+# Exit from the menu: the icon goes and the program ends.
+w=$(vm_icon_window)
+vm_geometry "$w"
+vm_click $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+vm_wait 5 "the tray menu" vm_menu_open
+vm_shot 09-menu >/dev/null
+vm_menu_item 2
+app_pid=$(vm_pid app)
+vm_wait 10 "the program ended" vm_ended app
+vm_log "process $app_pid: $(cat /proc/$app_pid/stat 2>/dev/null | cut -d" " -f3 || echo gone)"
+vm_icon_gone || vm_fail "the icon outlived the program"
+vm_log "pass"
