@@ -53,24 +53,34 @@ PICTURE_SIZE, DISC_CENTRE, DISC_RADIUS, SUPERSAMPLING = 300, 147, 130.0, 3
 
 
 def solve_picture(disc, share, waxing, full_count, brightest):
-    """The phase angle whose picture has the wanted lit share, by bisection (the share falls
-    as the angle grows), and that picture."""
+    """The phase angle whose picture has the wanted lit share, and that picture. The share
+    falls steadily as the angle grows, so regula falsi (Illinois variant) on [0, 180] finds
+    it in a few renders; it stops within 0.02 points of the share."""
     def render(alpha):
         grey = moon.tone(disc.radiance(alpha, waxing), brightest)
-        return grey, 100.0 * moon.lit_count(grey) / full_count
+        return grey, 100.0 * moon.lit_count(grey) / full_count - share
 
-    lo, hi = 0.0, 180.0
-    best = None
+    lo, hi = (0.0, 100.0 - share), (180.0, -share)
+    best, side = None, 0
     for _ in range(40):
-        mid = 0.5 * (lo + hi)
-        grey, got = render(mid)
-        if best is None or abs(got - share) < abs(best[2] - share):
-            best = (mid, grey, got)
-        if got > share:
-            lo = mid
+        alpha = hi[0] - hi[1] * (hi[0] - lo[0]) / (hi[1] - lo[1])
+        grey, err = render(alpha)
+        if best is None or abs(err) < abs(best[2]):
+            best = (alpha, grey, err)
+        if abs(err) < 0.02:
+            break
+        if err > 0:
+            lo = (alpha, err)
+            if side == -1:
+                hi = (hi[0], hi[1] / 2)
+            side = -1
         else:
-            hi = mid
-    return best
+            hi = (alpha, err)
+            if side == 1:
+                lo = (lo[0], lo[1] / 2)
+            side = 1
+    alpha, grey, err = best
+    return alpha, grey, share + err
 
 
 def write(path, data):

@@ -95,12 +95,12 @@ NEW_MOON_RING_MAX = 40
 
 def symbols(surface):
     """The four 30 x 30 symbols, grey levels: new, first quarter, full, last quarter."""
-    disc = moon.Disc(surface, SYMBOL_SIZE, 14.5, 14.5, SYMBOL_RADIUS, ss=8, relief_gain=0.5)
-    full = np.power(disc.radiance(0.0, False), moon.GAMMA)
-    scale = 240.0 / np.percentile(full[full > 0], 99.0)
+    disc = moon.Disc(surface, SYMBOL_SIZE, 14.5, 14.5, SYMBOL_RADIUS, ss=8, relief_gain=0.0)
 
     def phase(alpha, waxing):
-        return to_bytes(np.power(disc.radiance(alpha, waxing), moon.GAMMA) * scale)
+        # Each symbol exposed for itself: a quarter must read as clearly as the full disc.
+        v = np.power(disc.radiance(alpha, waxing), moon.GAMMA)
+        return to_bytes(v * (240.0 / np.percentile(v[v > 0], 99.0)))
 
     # New moon: only the rim of the unlit disc, an anti-aliased one-pixel ring.
     ss = 8

@@ -19,6 +19,10 @@ EXPOSURE_PERCENTILE = 99.9
 EXPOSURE_LEVEL = 245.0
 UNSHARP_AMOUNT, UNSHARP_SIGMA = 0.3, 1.0
 LIT_THRESHOLD = 41         # a pixel above this grey counts as visibly lit
+SUN_DIAMETER = np.radians(0.53)
+SHADOW_DAY, SHADOW_NIGHT = 0.30, -0.10   # sine of the sun's elevation where shadows matter
+SHADOWS_SEEN_FROM = 20.0   # phase angle (degrees) above which cast shadows show in full
+SHADOW_STEPS = np.radians(0.03 * 1.2 ** np.arange(32))   # 0.03 to 8 degrees ahead
 
 
 def lommel_weight(alpha_deg):
@@ -35,7 +39,8 @@ class Surface:
         grey = np.asarray(map_rgb, np.float64).mean(axis=2)
         low = blur(grey, 2.5, wrap_x=True)
         self.albedo = {False: grey, True: low + WAXING_DETAIL * (grey - low)}
-        self.slope_east, self.slope_north = relief.slopes(relief.height_field(grey))
+        self.height = relief.height_field(grey)
+        self.slope_east, self.slope_north = relief.slopes(self.height)
 
 
 class Disc:
@@ -53,7 +58,7 @@ class Disc:
         self.inside = inside
         X, Y = x[inside], y[inside]
         Z = np.sqrt(np.maximum(0.0, 1.0 - X * X - Y * Y))
-        self.X, self.Z = X, Z
+        self.X, self.Y, self.Z = X, Y, Z
         lat, lon = np.arcsin(Y), np.arctan2(X, Z)
         mh, mw = surface.albedo[False].shape
         row = (0.5 - np.degrees(lat) / 180.0) * mh - 0.5
@@ -78,6 +83,31 @@ class Disc:
         normal = up - ge * east - gn * north
         self.nx, self.nz = normal[0], normal[2]
         self.nlen = np.sqrt((normal * normal).sum(axis=0))
+        self.gain = relief_gain
+        self.surface = surface
+        # Heights as a fraction of the moon's radius, for the cast shadows.
+        self.h = relief_gain * np.radians(sample(surface.height, rrow, rcol, wrap_x=True))
+
+    def _sunlit(self, band, sx, sz, elevation):
+        """Share of the sun's disc seen from each point of `band`: the horizon toward the sun
+        is the highest apparent elevation of the ground ahead, on the curved surface."""
+        P = np.stack([self.X[band], self.Y[band], self.Z[band]])
+        hp = self.h[band]
+        S = np.array([sx, 0.0, sz])[:, None]
+        d = S - (S * P).sum(axis=0) * P
+        d /= np.maximum(np.sqrt((d * d).sum(axis=0)), 1e-12)
+        rh, rw = self.surface.height.shape
+        horizon = np.full(hp.shape, -np.pi / 2)
+        for t in SHADOW_STEPS:
+            Q = P * np.cos(t) + d * np.sin(t)
+            lat = np.arcsin(np.clip(Q[1], -1.0, 1.0))
+            lon = np.arctan2(Q[0], Q[2])
+            hq = self.gain * np.radians(sample(self.surface.height, (0.5 - lat / np.pi) * rh - 0.5,
+                                               (lon / (2 * np.pi) + 0.5) * rw - 0.5, wrap_x=True))
+            up = (1.0 + hq) * np.cos(t) - (1.0 + hp)
+            along = (1.0 + hq) * np.sin(t)
+            np.maximum(horizon, np.arctan2(up, along), out=horizon)
+        return np.clip((elevation - horizon) / SUN_DIAMETER + 0.5, 0.0, 1.0)
 
     def radiance(self, alpha_deg, waxing):
         """Linear radiance per picture pixel for phase angle alpha (degrees)."""
@@ -91,7 +121,15 @@ class Disc:
         with np.errstate(invalid="ignore", divide="ignore"):
             ls = np.where(mu0 + mu > 1e-9, 2.0 * mu0 / (mu0 + mu), 0.0)
         i = self.albedo[waxing] * (lw * ls + (1.0 - lw) * mu0)
-        i = np.where(mu0_smooth < -0.02, 0.0, i)
+        if self.gain > 0.0:
+            # Low sun: the relief casts shadows; beyond the terminator only peaks catch light.
+            band = (mu0_smooth > SHADOW_NIGHT) & (mu0_smooth < SHADOW_DAY)
+            # With the sun nearly behind the viewer the shadows hide behind what casts them.
+            seen = min(1.0, alpha_deg / SHADOWS_SEEN_FROM)
+            i[band] *= 1.0 - seen * (1.0 - self._sunlit(band, sx, sz, np.arcsin(mu0_smooth[band])))
+            i = np.where(mu0_smooth <= SHADOW_NIGHT, 0.0, i)
+        else:
+            i = np.where(mu0_smooth < -0.02, 0.0, i)
         full = np.zeros(self.inside.shape)
         full[self.inside] = i
         return reduce(full, self.ss)
