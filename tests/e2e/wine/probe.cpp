@@ -11,7 +11,7 @@
 //                                  style and extended style in hex, and those of its owner
 //   probe controls TITLE           one line per child window: class, x y w h relative to
 //                                  the client area, visible/hidden, and its text
-//   probe list TITLE N             the selected index and text of the N-th list box (0, 1)
+//   probe list TITLE N             the selected index and the top row of the N-th list box
 //   probe drop-icons CLASS         removes the notification-area icon (id 1) of every
 //                                  top-level window of CLASS, as a restarting shell loses
 //                                  them; prints how many were removed
@@ -125,12 +125,9 @@ int List(const char* title, int n) {
   if (list == nullptr) {
     return 1;
   }
+  // Item texts do not cross processes intact under Wine; the indices do.
   const auto index = static_cast<int>(SendMessageA(list, LB_GETCURSEL, 0, 0));
-  char text[64] = {};
-  if (index >= 0) {
-    SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));
-  }
-  std::printf("%d %s %d\n", index, text, static_cast<int>(SendMessageA(list, LB_GETTOPINDEX, 0, 0)));
+  std::printf("%d %d\n", index, static_cast<int>(SendMessageA(list, LB_GETTOPINDEX, 0, 0)));
   return 0;
 }
 

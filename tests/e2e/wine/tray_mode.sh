@@ -24,7 +24,7 @@ vm_wine_spawn app "$VM_WORK/app" Vellomira.exe
 
 # ---- Start-up: the icon docks with today's phase; the window hides after the animation.
 vm_wait 30 "the icon docked" vm_tray_icon
-vm_wait 15 "today's phase icon (TrayIcon$today_n)" vm_tray_icon_shows "$VM_SOURCE_DIR/assets/icons/TrayIcon$today_n.ico"
+vm_wait 15 "today's phase icon (TrayIcon$today_n)" vm_tray_icon_shows "$VM_ARTWORK/icons/TrayIcon$today_n.ico"
 vm_wait 15 "the window hidden after the start-up animation" vm_window_hidden "$title"
 vm_window_gone "$title" || vm_fail "the window is hidden for Wine but still shown by X"
 
@@ -67,17 +67,19 @@ CONTROLS
 vm_log "ok: the controls in their places"
 
 vm_client "$title"
+vm_geometry "$XWIN"
+vm_log "Wine: window at $wx,$wy, client at $CX,$CY; X: window at $X,$Y"
+if [ -n "${VM_DEBUG:-}" ]; then xwininfo -root -tree >"$VM_WORK/tree.txt"; xwininfo -id "$XWIN" >"$VM_WORK/xwin.txt"; vm_shot debug; fi
 vm_wait 5 "today's moon picture (Image$today_n) in the panel" vm_panel_shows "$today_n"
 shot=$(vm_shot open)
 for symbol in "newimg 328 215" "firstimg 328 247" "fullimg 328 279" "lastimg 328 311"; do
   read -r name sx sy <<<"$symbol"
-  vm_region_equal "$shot" $((CX + sx)) $((CY + sy)) "$VM_SOURCE_DIR/assets/$name.bmp" || vm_fail "the symbol $name"
+  vm_region_equal "$shot" $((CX + sx)) $((CY + sy)) "$VM_ARTWORK/$name.bmp" || vm_fail "the symbol $name"
 done
 vm_log "ok: the four phase symbols"
 
 # ---- Choosing a date: the top rows of the two lists, then the day farthest in phase.
 list_index() { vm_wine_probe list "$title" "$1" | cut -d' ' -f1; }
-list_text() { vm_wine_probe list "$title" "$1" | cut -d' ' -f2; }
 list_changed() { [ "$(list_index "$1")" != "$2" ]; }
 choose_top_row() {  # LIST LEFT
   local before
@@ -86,9 +88,9 @@ choose_top_row() {  # LIST LEFT
   vm_wait 5 "a new selection in list $1" list_changed "$1" "$before"
 }
 choose_top_row 0 328
-new_year=$(list_text 0)
+new_year=$((1600 + $(list_index 0)))  # the items are "1600" ... "3600"
 choose_top_row 1 400
-new_month=$(list_text 1)
+new_month=$((1 + $(list_index 1)))
 [ "$new_year" != "$year" ] || vm_fail "the year list's top row is today's year"
 read -r -a indexes <<<"$(vm_wine_probe month "$new_year" "$new_month")"
 shown_day=$day

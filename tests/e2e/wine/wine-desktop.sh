@@ -7,16 +7,19 @@
 #   vm_wait 20 "the icon" vm_tray_icon  # sets ICON_X ICON_Y ICON_W ICON_H
 #   vm_wine_probe client "Vellomira V1.5"
 #
-# Environment: VM_WINEPREFIX (the prefix), VM_PROBE (probe.exe), VM_SOURCE_DIR.
+# Environment: VM_WINEPREFIX (the prefix), VM_PROBE (probe.exe), VM_SOURCE_DIR, VM_ARTWORK
+# (the artwork as the program under test embedded it; default: assets/).
 # VM_TIME_SHIFT=<seconds> moves the wall clock of the programs started (tools/wine).
 
 . "$(dirname "${BASH_SOURCE[0]}")/../lib/desktop.sh"
 
 : "${VM_SOURCE_DIR:=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)}"
 VM_WINE_TOOLS=$VM_SOURCE_DIR/tools/wine
+: "${VM_ARTWORK:=$VM_SOURCE_DIR/assets}"
 
 vm_wine_end() {
   local rc=$?
+  set +e  # everything below must run, whatever fails
   # Every Wine process of this desktop, the program included, ends with the server.
   if [ -n "${WINEPREFIX:-}" ]; then
     wineserver -k 2>/dev/null
@@ -73,7 +76,7 @@ vm_start_fixed_tray() {
       fi
       sleep 0.05
     done
-    vm_stop tray
+    vm_stop tray || true
   done
   vm_fail "trayer did not show its panel"
 }
@@ -201,15 +204,18 @@ vm_choose_in_menu() {
   vm_fail "could not choose the $which item of the menu"
 }
 
-# vm_x_window TITLE: the X window of a top-level window; moved to where Wine has it, so
+# vm_align_window TITLE: the X window of a top-level window (XWIN), moved to where Wine has it, so
 # that what X shows and where Wine takes the clicks agree (openbox may have placed it
-# elsewhere). Sets XWIN.
+# elsewhere).
 vm_align_window() {
-  local title=$1 wx wy rest
-  XWIN=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n1)
+  local title=$1 wx wy ww rest w
+  read -r wx wy ww rest <<<"$(vm_wine_probe window "$title")"
+  # The owner window has the same title; it is the one of zero (for X: one pixel) size.
+  XWIN=""
+  for w in $(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null); do
+    vm_geometry "$w" && [ "$WIDTH" = "$ww" ] && XWIN=$w && break
+  done
   [ -n "$XWIN" ] || return 1
-  read -r wx wy rest <<<"$(vm_wine_probe window "$title")"
-  vm_geometry "$XWIN" || return 1
   if [ "$X" != "$wx" ] || [ "$Y" != "$wy" ]; then
     xdotool windowmove --sync "$XWIN" "$wx" "$wy" >/dev/null 2>&1 || true
     vm_geometry "$XWIN" || return 1
@@ -223,5 +229,5 @@ vm_panel_shows() {
   local n=$1 shot=${2:-} top=13
   [ -n "$shot" ] || shot=$(vm_shot panel-now)
   [ "$n" = 28 ] && top=10  # Image28 sits 3 pixels higher in the panel
-  vm_region_equal "$shot" $((CX + 13)) $((CY + top)) "$VM_SOURCE_DIR/assets/moon/Image$n.bmp" >/dev/null
+  vm_region_equal "$shot" $((CX + 13)) $((CY + top)) "$VM_ARTWORK/moon/Image$n.bmp" >/dev/null
 }
