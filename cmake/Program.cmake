@@ -8,3 +8,7 @@ endif()
 if(VM_BACKEND STREQUAL "win32" AND COMMAND vm_win32_program)
   vm_win32_program(vellomira)
 endif()
+# The Linux program's installation and Debian packages.
+if(VM_BACKEND STREQUAL "qt")
+  include(${CMAKE_SOURCE_DIR}/packaging/linux/CMakeLists.txt)
+endif()

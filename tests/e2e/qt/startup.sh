@@ -7,7 +7,7 @@ set -euo pipefail
 . "$(dirname "$0")/common.sh"
 
 tray=${1:-tint2}
-today=${VM_TODAY:-2027-03-09}
+today=${VM_TODAY:-2027-03-18}
 vm_session_begin "${VM_ARTIFACTS:-}"
 vm_start_xvfb 1024x768x24
 vm_start_wm
@@ -19,6 +19,7 @@ vm_wait 20 "the icon docked" vm_icon_docked
 vm_geometry "$(vm_icon_window)"
 [ "$WIDTH" -ge 16 ] && [ "$HEIGHT" -ge 16 ] || vm_fail "the tray gave the icon a ${WIDTH}x${HEIGHT} slot"
 vm_wait 10 "today's phase icon in the tray" vm_icon_shows 01-startup-icon
+vm_wait 10 "the window minimised at start-up" vm_form_minimised
 vm_wait 15 "the window hidden after the start-up walk" vm_form_hidden
 for w in $(vm_program_windows); do
   vm_fail "a window of the program is on screen after start-up"

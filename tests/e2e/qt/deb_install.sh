@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The Debian packages as a user gets them: CPack builds them from this build; they are
+# installed with dpkg (as root, when the package is not installed on this machine yet,
+# and removed again afterwards) or else unpacked; then the start-up check runs against
+# the packaged binary.
+#   deb_install.sh BUILD_DIR
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$1
+work=${VM_ARTIFACTS:-$(mktemp -d /tmp/vm-deb.XXXXXX)}
+rm -rf "$work"
+mkdir -p "$work/debs"
+log() { printf '[%s] %s\n' "$(date +%T.%3N)" "$*" >&2; }
+fail() { log "FAIL: $*"; exit 1; }
+
+cpack --config "$build/CPackConfig.cmake" -B "$work/debs" >"$work/cpack.log" 2>&1 || {
+  tail -20 "$work/cpack.log"
+  fail "cpack"
+}
+program=$(ls "$work"/debs/vellomira_*.deb)
+autostart=$(ls "$work"/debs/vellomira-autostart_*.deb)
+log "packages: $(basename "$program") $(basename "$autostart")"
+
+installed=0
+if [ "$(id -u)" -eq 0 ] && ! dpkg -s vellomira >/dev/null 2>&1 && [ ! -e /usr/bin/vellomira ]; then
+  trap 'dpkg -r vellomira-autostart vellomira >"$work/remove.log" 2>&1 || true' EXIT
+  # dpkg refuses when a dependency is missing: the packages must install as they are.
+  dpkg -i "$program" "$autostart" >"$work/install.log" 2>&1 || {
+    cat "$work/install.log"
+    fail "dpkg -i"
+  }
+  installed=1
+  root=""
+  log "installed with dpkg"
+else
+  root="$work/root"
+  dpkg-deb -x "$program" "$root"
+  dpkg-deb -x "$autostart" "$root"
+  # Every dependency must be satisfiable here as on a fresh system with them installed.
+  deps=$(dpkg-deb -f "$program" Depends | tr ',' '\n' | sed 's/[ (].*//; s/^ *//' | grep .)
+  for d in $deps; do
+    dpkg -s "$d" >/dev/null 2>&1 || fail "dependency $d is not installed"
+  done
+  log "unpacked into $root (not installing: not root, or a vellomira is installed already)"
+fi
+
+for f in /usr/bin/vellomira /usr/share/applications/vellomira.desktop /usr/share/metainfo/vellomira.metainfo.xml \
+  /usr/share/icons/hicolor/16x16/apps/vellomira.png /usr/share/icons/hicolor/32x32/apps/vellomira.png \
+  /usr/share/icons/hicolor/256x256/apps/vellomira.png /etc/xdg/autostart/vellomira.desktop; do
+  [ -e "$root$f" ] || fail "the packages do not install $f"
+done
+exec_line=$(grep '^Exec=' "$root/usr/share/applications/vellomira.desktop" | cut -d= -f2)
+[ "$exec_line" = vellomira ] || fail "the desktop entry starts '$exec_line'"
+
+VM_PROGRAM="$root/usr/bin/vellomira" VM_ARTIFACTS="$work/startup" bash "$here/startup.sh" trayer
+[ "$installed" -eq 0 ] || log "the installed program started and docked"
+log "pass"
