@@ -2,6 +2,10 @@
 // makes 10,000 tray updates (each a new phase icon: delete, then add with the new
 // picture), and the process's GDI and USER objects must not grow.
 //
+// Wine's own notification area takes about 12 ms for each delete and add, so the check
+// answers the requests itself: a window of the shell's class "Shell_TrayWnd", created on
+// top of the shell's, receives them (and counts them) as the shell would.
+//
 // Wine answers GetGuiResources with 0, so under Wine the GDI objects are counted in the
 // process's GDI handle table (an icon holds two bitmaps there) and the USER objects as
 // the windows of the process; where GetGuiResources answers, its figures are checked too.
@@ -82,6 +86,27 @@ Figures Measure() {
           WindowCount()};
 }
 
+// The stand-in for the shell's notification area: accepts every request.
+int g_requests = 0;
+
+LRESULT CALLBACK TrayWindowProc(HWND window, UINT msg, WPARAM wparam, LPARAM lparam) {
+  if (msg == WM_COPYDATA) {
+    ++g_requests;
+    return TRUE;
+  }
+  return DefWindowProcA(window, msg, wparam, lparam);
+}
+
+HWND CreateStandInTray() {
+  WNDCLASSA description{};
+  description.lpfnWndProc = &TrayWindowProc;
+  description.hInstance = GetModuleHandleA(nullptr);
+  description.lpszClassName = "Shell_TrayWnd";
+  RegisterClassA(&description);
+  return CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "Shell_TrayWnd", "", WS_POPUP, 0, 0, 0, 0, nullptr,
+                         nullptr, description.hInstance, nullptr);
+}
+
 void Pump() {
   MSG msg;
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -93,11 +118,22 @@ void Pump() {
 }  // namespace
 
 int main() {
+  HWND tray = CreateStandInTray();
+  if (tray == nullptr || FindWindowA("Shell_TrayWnd", nullptr) != tray) {
+    std::printf("FAIL: the stand-in notification area is not the one the shell calls find\n");
+    return 1;
+  }
   ui::TApplication application;
   application.Initialize();
   application.SetTitle("Vellomira V1.5");
   auto& form = application.CreateForm<window::TForm1>();
-  Pump();
+  // As at start-up: the window is shown minimised, and its start-up animation hides it.
+  form.Show();
+  const DWORD start = GetTickCount();
+  while (IsWindowVisible(form.Handle()) && GetTickCount() - start < 20000) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+    Pump();
+  }
 
   // Each day of the calendar runs the show-phase command, whose tray update gives the
   // notification area that day's icon; days 1..28 cycle through many different icons.
@@ -109,10 +145,15 @@ int main() {
       Pump();
       before = Measure();
       updates = 0;
+      g_requests = 0;
     }
     form.Calendar->SetDay(1 + i % 28);
     if (i % 50 == 0) {
       Pump();
+    }
+    if (i % 1000 == 0) {
+      std::printf("%d updates\n", i);
+      std::fflush(stdout);
     }
     HICON now = form.Traymoon->NotifyData().hIcon;
     if (now != nullptr && now != last) {
@@ -123,14 +164,16 @@ int main() {
   Pump();
   const Figures after = Measure();
 
-  std::printf("icon changes: %d of %d updates\n", updates, kUpdates);
+  std::printf("icon changes: %d of %d updates; %d requests to the notification area\n", updates, kUpdates,
+              g_requests);
   std::printf("GetGuiResources: GDI %lu -> %lu, USER %lu -> %lu\n", before.GdiObjects, after.GdiObjects,
               before.UserObjects, after.UserObjects);
   std::printf("GDI handle table: %d -> %d; windows: %d -> %d\n", before.GdiTable, after.GdiTable,
               before.Windows, after.Windows);
   bool ok = true;
   // Several days share an icon; most updates change it all the same.
-  if (updates < kUpdates / 2) {
+  // Each update deletes the icon and adds it again.
+  if (updates < kUpdates / 2 || g_requests < 2 * kUpdates) {
     std::printf("FAIL: the updates did not reach the notification area's icon\n");
     ok = false;
   }
