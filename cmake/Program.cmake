@@ -12,3 +12,7 @@ endif()
 if(VM_BACKEND STREQUAL "qt")
   include(${CMAKE_SOURCE_DIR}/packaging/linux/CMakeLists.txt)
 endif()
+# The Windows program's zip and installer.
+if(VM_BACKEND STREQUAL "win32" AND EXISTS ${CMAKE_SOURCE_DIR}/packaging/windows/CMakeLists.txt)
+  include(${CMAKE_SOURCE_DIR}/packaging/windows/CMakeLists.txt)
+endif()

@@ -9,7 +9,7 @@ set -euo pipefail
 
 prefix=${1:-${VM_WINEPREFIX:-$HOME/.cache/vellomira/wine32}}
 here=$(cd "$(dirname "$0")" && pwd)
-export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 
 [ -f "$prefix/.vellomira-ready" ] && exit 0
 mkdir -p "$(dirname "$prefix")"

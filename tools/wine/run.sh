@@ -9,7 +9,7 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 export WINEPREFIX=${VM_WINEPREFIX:-$HOME/.cache/vellomira/wine32}
-export WINEARCH=win32 WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=win32 WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 
 "$here/make-prefix.sh" "$WINEPREFIX"
 "$here/start-server.sh"

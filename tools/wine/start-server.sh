@@ -6,7 +6,7 @@
 set -euo pipefail
 
 export WINEPREFIX=${VM_WINEPREFIX:-${WINEPREFIX:-$HOME/.cache/vellomira/wine32}}
-export WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 
 # A second persistent server for the same prefix finds the first and exits at once.
 setsid wineserver -p </dev/null >/dev/null 2>&1 || true

@@ -35,7 +35,7 @@ vm_wine_begin() {
   local prefix=$VM_WINEPREFIX
   vm_session_begin "${1:-}"
   trap vm_wine_end EXIT
-  export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
   "$VM_WINE_TOOLS/make-prefix.sh" "$WINEPREFIX" >/dev/null
   # A server started by a console run (no display) must not serve this desktop.
   wineserver -k 2>/dev/null || true

@@ -1,0 +1,114 @@
+; The Windows installer: per user, without administrator rights. Installs Vellomira.exe
+; into the user's programs folder, adds a Start-menu entry and, when chosen, an entry
+; that starts the program at logon; the uninstaller removes all of it.
+;   makensis -DVERSION=1.5 -DPROGRAM=Vellomira.exe -DICON=Vellomira.ico -DOUTFILE=setup.exe Vellomira.nsi
+; Silent: setup.exe /S [/LOGON] [/D=folder]; Uninstall.exe /S
+Unicode true
+!include "MUI2.nsh"
+!include "LogicLib.nsh"
+!include "FileFunc.nsh"
+
+!ifndef VERSION
+  !error "VERSION is not defined"
+!endif
+!ifndef PROGRAM
+  !error "PROGRAM is not defined"
+!endif
+!ifndef OUTFILE
+  !define OUTFILE "Vellomira-${VERSION}-setup.exe"
+!endif
+
+!define NAME "Vellomira"
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${NAME}"
+!define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
+; The program's owner window: while it exists, the program runs.
+!define PROGRAM_WINDOW_CLASS "VellomiraApplication"
+
+Name "${NAME} ${VERSION}"
+OutFile "${OUTFILE}"
+RequestExecutionLevel user
+InstallDir "$LOCALAPPDATA\Programs\${NAME}"
+InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
+SetCompressor /SOLID lzma
+VIProductVersion "${VERSION}.0.0"
+VIAddVersionKey "ProductName" "${NAME}"
+VIAddVersionKey "FileDescription" "${NAME} ${VERSION} setup"
+VIAddVersionKey "FileVersion" "${VERSION}"
+VIAddVersionKey "ProductVersion" "${VERSION}"
+VIAddVersionKey "LegalCopyright" ""
+
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
+!define MUI_COMPONENTSPAGE_NODESC
+!define MUI_FINISHPAGE_RUN "$INSTDIR\Vellomira.exe"
+!define MUI_FINISHPAGE_RUN_TEXT "Start ${NAME} now (it shows in the notification area)"
+!insertmacro MUI_PAGE_COMPONENTS
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_PAGE_FINISH
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "English"
+
+; The running program holds its file; it ends only through its own Exit command.
+!macro WaitForProgramToEnd UN
+Function ${UN}WaitForProgramToEnd
+  ${Do}
+    FindWindow $0 "${PROGRAM_WINDOW_CLASS}"
+    ${If} $0 = 0
+      Return
+    ${EndIf}
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
+      "${NAME} is running. Choose Exit in its menu in the notification area, then Retry." \
+      /SD IDCANCEL IDRETRY +2
+    Abort
+  ${Loop}
+FunctionEnd
+!macroend
+!insertmacro WaitForProgramToEnd ""
+!insertmacro WaitForProgramToEnd "un."
+
+Section "${NAME}" SecProgram
+  SectionIn RO
+  Call WaitForProgramToEnd
+  SetShellVarContext current
+  SetOutPath "$INSTDIR"
+  File "/oname=Vellomira.exe" "${PROGRAM}"
+  WriteUninstaller "$INSTDIR\Uninstall.exe"
+  CreateShortcut "$SMPROGRAMS\${NAME}.lnk" "$INSTDIR\Vellomira.exe"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${NAME}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\Vellomira.exe"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Uninstall.exe"'
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+SectionEnd
+
+Section /o "Start ${NAME} when I log on" SecLogon
+  WriteRegStr HKCU "${RUN_KEY}" "${NAME}" '"$INSTDIR\Vellomira.exe"'
+SectionEnd
+
+; "/LOGON" on the command line chooses the logon entry, also for a silent install (/S).
+Function .onInit
+  ${GetParameters} $0
+  ClearErrors
+  ${GetOptions} $0 "/LOGON" $1
+  ${IfNot} ${Errors}
+    SectionGetFlags ${SecLogon} $2
+    IntOp $2 $2 | ${SF_SELECTED}
+    SectionSetFlags ${SecLogon} $2
+  ${EndIf}
+FunctionEnd
+
+Section "Uninstall"
+  Call un.WaitForProgramToEnd
+  SetShellVarContext current
+  Delete "$SMPROGRAMS\${NAME}.lnk"
+  DeleteRegValue HKCU "${RUN_KEY}" "${NAME}"
+  DeleteRegKey HKCU "${UNINSTALL_KEY}"
+  Delete "$INSTDIR\Vellomira.exe"
+  Delete "$INSTDIR\Uninstall.exe"
+  RMDir "$INSTDIR"
+SectionEnd
