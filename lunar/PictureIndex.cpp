@@ -57,8 +57,7 @@ int PictureIndexOfDate(Date date) {
   // The day after, by the day alone: DayNumber carries day L + 1 of a month of L days
   // into the next month, also at the end of the year.
   const Date next{static_cast<std::uint16_t>(date.day + 1), date.month, date.year};
-  return PictureIndexOfValues(static_cast<double>(ScaledPhase(date)),
-                              static_cast<double>(ScaledPhase(next)));
+  return PictureIndexOfValues(ScaledPhase(date), ScaledPhase(next));
 }
 
 }  // namespace lunar

@@ -95,7 +95,7 @@ PhaseDays PrincipalPhaseDays(std::uint16_t year, std::uint16_t month) {
   // The next day's value of day d is day d + 1's own value, so each day is sampled once.
   std::array<double, kMaxMonthLength> scaled{};
   for (int d = 1; d <= length; ++d) {
-    scaled[d - 1] = static_cast<double>(ScaledPhase(Date{static_cast<std::uint16_t>(d), month, year}));
+    scaled[d - 1] = ScaledPhase(Date{static_cast<std::uint16_t>(d), month, year});
   }
   return PhaseDaysOfValues(std::span<const double>(scaled.data(), static_cast<std::size_t>(length)));
 }

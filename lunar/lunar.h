@@ -1,6 +1,7 @@
 // Lunar arithmetic: pure functions without state. A mean-lunation model of 29.53058 days,
-// evaluated once per calendar day; every real value is held in the 6-byte format (Real48)
-// and computed with integer arithmetic, so the results are the same bits everywhere.
+// evaluated once per calendar day; every real value is stored in the 6-byte format
+// (Real48) and computed with integer arithmetic, so the results are the same bits
+// everywhere.
 #pragma once
 
 #include <cstdint>
@@ -22,11 +23,13 @@ struct Date {
 // The Julian day number of a Gregorian date (DayNumber.h).
 constexpr std::int32_t DayNumber(std::int32_t year, std::int32_t month, std::int32_t day);
 
-// How full the moon is: 0 at new moon to 1 at full moon.
-constexpr Real48 PhaseValue(Date date);
+// How full the moon is: 0 at new moon to 1 at full moon. The value is the 6-byte real
+// that the computation stores last, loaded exactly into a double.
+constexpr double PhaseValue(Date date);
 
-// PhaseValue × 10000, 0 to 10000. Every phase decision compares this value.
-constexpr Real48 ScaledPhase(Date date);
+// PhaseValue × 10000, 0 to 10000, likewise the exact value of a 6-byte real. Every
+// phase decision compares this value.
+constexpr double ScaledPhase(Date date);
 
 // The days of a month on which each principal phase falls: each text is empty, one day
 // ("6") or two days ("1, 31").
@@ -48,10 +51,14 @@ PhaseDays PrincipalPhaseDays(std::uint16_t year, std::uint16_t month);
 // comparing the date's ScaledPhase with the next day's.
 int PictureIndexOfDate(Date date);
 
-constexpr Real48 PhaseValue(Date date) {
-  return PhaseOfDayNumber(DayNumber(date.year, date.month, date.day));
+constexpr double PhaseValue(Date date) {
+  const Extended stored = LoadedPhaseOfDayNumber(DayNumber(date.year, date.month, date.day));
+  return static_cast<double>(Real48::Store(stored));
 }
 
-constexpr Real48 ScaledPhase(Date date) { return ScaledOfPhase(PhaseValue(date)); }
+constexpr double ScaledPhase(Date date) {
+  const Extended scaled = ScaledPhaseBeforeStore(DayNumber(date.year, date.month, date.day));
+  return static_cast<double>(Real48::Store(scaled));
+}
 
 }  // namespace lunar

@@ -68,9 +68,9 @@ TEST(CrossCheck, X87LongDoubleBitForBit) {
     const Phase phase = X87Phase(date);
     const Phase next = X87Phase(NextDay(date));
     // A long double of 40 significant bits converts to double exactly.
-    ASSERT_EQ(static_cast<double>(phase.value), static_cast<double>(lunar::PhaseValue(date)))
+    ASSERT_EQ(static_cast<double>(phase.value), lunar::PhaseValue(date))
         << date.year << "-" << date.month << "-" << date.day;
-    ASSERT_EQ(static_cast<double>(phase.scaled), static_cast<double>(lunar::ScaledPhase(date)))
+    ASSERT_EQ(static_cast<double>(phase.scaled), lunar::ScaledPhase(date))
         << date.year << "-" << date.month << "-" << date.day;
     ASSERT_EQ(lunar::PictureIndexOfValues(static_cast<double>(phase.scaled),
                                           static_cast<double>(next.scaled)),
@@ -92,7 +92,7 @@ TEST(CrossCheck, PlainDoubleChangesNoDecision) {
   double widest = 0;
   lunar_test::ForEachDay([&](Date date) {
     const double value = DoublePhase(date);
-    widest = std::max(widest, std::fabs(value - static_cast<double>(lunar::PhaseValue(date))));
+    widest = std::max(widest, std::fabs(value - lunar::PhaseValue(date)));
     ASSERT_EQ(lunar::PictureIndexOfValues(value * 10000, DoublePhase(NextDay(date)) * 10000),
               lunar::PictureIndexOfDate(date))
         << date.year << "-" << date.month << "-" << date.day;

@@ -13,9 +13,11 @@ using lunar::Date;
 
 constexpr double kTwoTo22 = 4194304.0;
 
-// Compile-time anchors: the first and the last day of the years 1600 to 3600.
-static_assert(static_cast<double>(lunar::PhaseValue({1, 1, 1600})) * kTwoTo22 == 4056135);
-static_assert(static_cast<double>(lunar::PhaseValue({31, 12, 3600})) * kTwoTo22 == 3672187);
+// Compile-time anchors: the first and the last day of the years 1600 to 3600, and a
+// ScaledPhase to its last digit.
+static_assert(lunar::PhaseValue({1, 1, 1600}) * kTwoTo22 == 4056135);
+static_assert(lunar::PhaseValue({31, 12, 3600}) * kTwoTo22 == 3672187);
+static_assert(lunar::ScaledPhase({1, 1, 2000}) == 3425.7030487060546875);
 
 // The exact decimal expansion of numerator / 2^shift.
 std::string ExactDecimal(std::uint64_t numerator, int shift) {
@@ -60,19 +62,19 @@ TEST(PhaseValue, WorkedValuesDigitForDigit) {
     const Date& d = w.date;
     SCOPED_TRACE(std::to_string(d.year) + "-" + std::to_string(d.month) + "-" + std::to_string(d.day));
     EXPECT_EQ(lunar::DayNumber(d.year, d.month, d.day), w.dayNumber);
-    const double phase = static_cast<double>(lunar::PhaseValue(d));
+    const double phase = lunar::PhaseValue(d);
     EXPECT_EQ(phase * kTwoTo22, w.k);
     EXPECT_NEAR(phase, w.phaseTo10Places, 0.5e-10);
     // 10000 × k / 2^22 is exact in a double; print every digit of it.
-    const double scaled = static_cast<double>(lunar::ScaledPhase(d));
+    const double scaled = lunar::ScaledPhase(d);
     EXPECT_EQ(ExactDecimal(static_cast<std::uint64_t>(scaled * kTwoTo22), 22), w.scaled);
   }
 }
 
 // The one pair of neighbouring days with equal values, on both sides of a full moon.
 TEST(PhaseValue, EqualValuesOnBothSidesOfAFullMoon) {
-  EXPECT_EQ(lunar::PhaseValue({17, 7, 2657}).bytes(), lunar::PhaseValue({18, 7, 2657}).bytes());
-  EXPECT_EQ(lunar::ScaledPhase({17, 7, 2657}).bytes(), lunar::ScaledPhase({18, 7, 2657}).bytes());
+  EXPECT_EQ(lunar::PhaseValue({17, 7, 2657}), lunar::PhaseValue({18, 7, 2657}));
+  EXPECT_EQ(lunar::ScaledPhase({17, 7, 2657}), lunar::ScaledPhase({18, 7, 2657}));
   EXPECT_LT(lunar::ScaledPhase({16, 7, 2657}), lunar::ScaledPhase({17, 7, 2657}));
   EXPECT_GT(lunar::ScaledPhase({18, 7, 2657}), lunar::ScaledPhase({19, 7, 2657}));
 }
@@ -82,8 +84,8 @@ TEST(PhaseValue, SweepStaysOnTheGridAndInRange) {
   double largest = 0;
   double smallest = 10000;
   lunar_test::ForEachDay([&](Date date) {
-    const double phase = static_cast<double>(lunar::PhaseValue(date));
-    const double scaled = static_cast<double>(lunar::ScaledPhase(date));
+    const double phase = lunar::PhaseValue(date);
+    const double scaled = lunar::ScaledPhase(date);
     const double k = phase * kTwoTo22;
     ASSERT_EQ(k, std::floor(k)) << date.year << "-" << date.month << "-" << date.day;
     ASSERT_GE(phase, 0.0);
@@ -104,7 +106,7 @@ TEST(PhaseValue, NoFailureForAnySixteenBitDate) {
                         {65535, 65535, 65535}};
   for (const Date& d : cases) {
     EXPECT_NO_THROW({
-      const double scaled = static_cast<double>(lunar::ScaledPhase(d));
+      const double scaled = lunar::ScaledPhase(d);
       EXPECT_GE(scaled, 0.0);
       EXPECT_LE(scaled, 10000.0);
     });

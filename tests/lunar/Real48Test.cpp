@@ -37,11 +37,11 @@ TEST(Real48, ByteLayoutOfKnownValues) {
       {"3425", Real48::Store(lunar::ExtendedFromInt32(3425)), {0x8C, 0, 0, 0, 0x10, 0x56}, 3425.0},
       {"10000", Real48::Store(lunar::ExtendedFromInt32(10000)), {0x8E, 0, 0, 0, 0x40, 0x1C},
        10000.0},
-      {"PhaseValue of 1 January 2000", lunar::PhaseValue({1, 1, 2000}),
+      {"PhaseValue of 1 January 2000", Real48::Store(lunar::LoadedPhaseOfDayNumber(2451545)),
        {0x7F, 0x00, 0x00, 0x60, 0x65, 0x2F}, 1436844.0 / 4194304.0},
-      {"ScaledPhase of 1 January 2000", lunar::ScaledPhase({1, 1, 2000}),
+      {"ScaledPhase of 1 January 2000", Real48::Store(lunar::ScaledPhaseBeforeStore(2451545)),
        {0x8C, 0x00, 0xB0, 0x3F, 0x1B, 0x56}, 3425.7030487060546875},
-      {"ScaledPhase of 1 January 1600", lunar::ScaledPhase({1, 1, 1600}),
+      {"ScaledPhase of 1 January 1600", Real48::Store(lunar::ScaledPhaseBeforeStore(2305448)),
        {0x8E, 0x00, 0x57, 0x51, 0x1A, 0x17}, 9670.579433441162109375},
       {"smallest", Real48::Store(Extended{false, -128, kTop}), {0x01, 0, 0, 0, 0, 0}, 0x1p-128},
       {"largest", Real48::Store(Extended{false, 126, kAllOnes << 24}),
@@ -129,13 +129,14 @@ TEST(Real48, ExponentZeroIsZeroWhateverTheFraction) {
 }
 
 TEST(Real48, ComparesByValue) {
-  const Real48 a = lunar::ScaledPhase({17, 7, 2657});
-  const Real48 b = lunar::ScaledPhase({18, 7, 2657});
-  const Real48 c = lunar::ScaledPhase({1, 1, 2000});
+  const Real48 a = Real48::Store(lunar::ScaledPhaseBeforeStore(lunar::DayNumber(2657, 7, 17)));
+  const Real48 b = Real48::Store(lunar::ScaledPhaseBeforeStore(lunar::DayNumber(2657, 7, 18)));
+  const Real48 c = Real48::Store(lunar::ScaledPhaseBeforeStore(lunar::DayNumber(2000, 1, 1)));
   EXPECT_TRUE(a == b);
   EXPECT_TRUE(c < a);
   EXPECT_FALSE(a < b);
   EXPECT_TRUE(Real48::FromBytes({0x81, 0, 0, 0, 0, 0x80}) < Real48{});
+  EXPECT_TRUE(Real48::FromBytes({0x81, 0, 0, 0, 0, 0}) > Real48::FromBytes({0x80, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}));
 }
 
 }  // namespace
