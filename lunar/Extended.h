@@ -62,7 +62,8 @@ struct Sig64Extra {
 // a shifted right by dist bits; what falls off goes into extra, and what falls past
 // extra too is only remembered as not zero (jammed into extra's bit 0). A difference
 // may still shift extra's top bit back into the significand, so extra keeps all 64.
-[[gnu::always_inline]] constexpr Sig64Extra shiftRightJam64Extra(std::uint64_t a, std::uint32_t dist) {
+[[gnu::always_inline]] constexpr Sig64Extra shiftRightJam64Extra(std::uint64_t a,
+                                                                 std::uint32_t dist) {
   if (dist == 0) {
     return {a, 0};
   }
@@ -82,14 +83,16 @@ struct Sig64Extra {
 // The one place where results are rounded. sig must have its top bit set, or sig and
 // extra must both be zero. Rounds to `precision` (1..64) significant bits in `mode`; a
 // carry out of the significand grows the exponent by one.
-[[gnu::always_inline]] constexpr Extended RoundPack(bool sign, std::int32_t exp, std::uint64_t sig, std::uint64_t extra,
-                             int precision, Rounding mode) {
+[[gnu::always_inline]] constexpr Extended RoundPack(bool sign, std::int32_t exp, std::uint64_t sig,
+                                                    std::uint64_t extra, int precision,
+                                                    Rounding mode) {
   if (sig == 0) {
     return {};
   }
   const int dropped = 64 - precision;  // [0, 63] significand bits that go
   // The dropped bits from the half bit down, everything below them jammed into bit 0.
-  const std::uint64_t rest = dropped == 0 ? extra : (sig << (64 - dropped)) | (extra != 0 ? 1u : 0u);
+  const std::uint64_t rest =
+      dropped == 0 ? extra : (sig << (64 - dropped)) | (extra != 0 ? 1u : 0u);
   std::uint64_t kept = sig >> dropped;  // [2^(precision − 1), 2^precision)
   constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
   // Rounding up or not is as good as random, so it is added, not branched on.
@@ -107,8 +110,9 @@ struct Sig64Extra {
 
 // Normalizes a 128-bit significand (hi:lo, not both zero) whose top bit would stand at
 // exponent exp, then rounds it at working precision.
-[[gnu::always_inline]] constexpr Extended NormRoundPackExtended(bool sign, std::int32_t exp, std::uint64_t hi,
-                                         std::uint64_t lo) {
+[[gnu::always_inline]] constexpr Extended NormRoundPackExtended(bool sign, std::int32_t exp,
+                                                                std::uint64_t hi,
+                                                                std::uint64_t lo) {
   if (hi == 0) {
     hi = lo;
     lo = 0;
@@ -219,8 +223,7 @@ constexpr Extended NearestExtendedOfQuotient(std::uint64_t num, std::uint64_t de
     b = a;
     a = larger;
   }
-  const Sig64Extra aligned =
-      shiftRightJam64Extra(b.sig, static_cast<std::uint32_t>(a.exp - b.exp));
+  const Sig64Extra aligned = shiftRightJam64Extra(b.sig, static_cast<std::uint32_t>(a.exp - b.exp));
   std::uint64_t sum = a.sig + aligned.sig;
   std::uint64_t extra = aligned.extra;
   std::int32_t exp = a.exp;
@@ -281,7 +284,8 @@ constexpr Extended NearestExtendedOfQuotient(std::uint64_t num, std::uint64_t de
   // it is follows the data.
   const Uint128 product = mul64To128(a.sig, b.sig);
   const int shift = static_cast<int>(1 - (product.hi >> 63));  // [0, 1]
-  const std::uint64_t hi = (product.hi << shift) | ((product.lo >> 63) & static_cast<std::uint64_t>(shift));
+  const std::uint64_t hi =
+      (product.hi << shift) | ((product.lo >> 63) & static_cast<std::uint64_t>(shift));
   const std::uint64_t lo = product.lo << shift;
   return RoundPack(a.sign != b.sign, a.exp + b.exp + 1 - shift, hi, lo, 64, Rounding::NearEven);
 }

@@ -15,6 +15,7 @@ struct Band {
   int index;
 };
 
+// clang-format off
 constexpr std::array<Band, 15> kWaxingLadder = {{
     {250, 1}, {500, 2}, {715, 3}, {1430, 4}, {2145, 5}, {2860, 6}, {3575, 7}, {4290, 8},
     {5005, 9}, {5720, 10}, {6435, 11}, {7150, 12}, {7865, 13}, {8580, 14}, {9295, 15}}};
@@ -24,6 +25,7 @@ constexpr std::array<Band, 14> kWaningLadder = {{
     {400, 1}, {715, 31}, {1430, 30}, {2145, 29}, {2860, 28}, {3575, 27}, {4290, 26},
     {5005, 25}, {5720, 24}, {6435, 23}, {7150, 22}, {7865, 21}, {8580, 20}, {9295, 19}}};
 constexpr int kWaningTop = 17;  // full moon, waning side: 18 is never chosen
+// clang-format on
 
 // From 715 up both ladders use the same twelve bands, each 715 wide.
 constexpr bool SharesTheMiddleBands() {

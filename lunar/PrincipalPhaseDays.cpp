@@ -31,17 +31,12 @@ int FirstDayOf(const std::string& text) {
 }  // namespace
 
 int MonthLength(int year, int month) {
-  switch (month) {
-    case 1: case 3: case 5: case 7: case 8: case 10: case 12:
-      return 31;
-    case 4: case 6: case 9: case 11:
-      return 30;
-    case 2:
-      // A leap year's 29 February is listed like any other day.
-      return IsLeapYear(year) ? 29 : 28;
-    default:
-      return 0;
+  constexpr std::array<int, 12> kLengths = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12) {
+    return 0;
   }
+  // A leap year's 29 February is listed like any other day.
+  return month == 2 && IsLeapYear(year) ? 29 : kLengths[static_cast<std::size_t>(month - 1)];
 }
 
 void EnterDay(std::string& text, int d, Spacing spacing) {
@@ -97,7 +92,8 @@ PhaseDays PrincipalPhaseDays(std::uint16_t year, std::uint16_t month) {
   for (int d = 1; d <= length; ++d) {
     scaled[d - 1] = ScaledPhase(Date{static_cast<std::uint16_t>(d), month, year});
   }
-  return PhaseDaysOfValues(std::span<const double>(scaled.data(), static_cast<std::size_t>(length)));
+  return PhaseDaysOfValues(
+      std::span<const double>(scaled.data(), static_cast<std::size_t>(length)));
 }
 
 }  // namespace lunar

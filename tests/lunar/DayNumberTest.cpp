@@ -22,11 +22,19 @@ struct KnownDay {
 
 TEST(DayNumber, KnownDays) {
   const KnownDay cases[] = {
-      {2000, 1, 1, 2451545},  {1, 1, 1, 1721426},     {1600, 1, 1, 2305448},
-      {2000, 1, 6, 2451550},  {2000, 1, 21, 2451565}, {2024, 2, 29, 2460370},
-      {2657, 7, 17, 2691707}, {2657, 7, 18, 2691708}, {3600, 12, 31, 3036298},
+      {2000, 1, 1, 2451545},
+      {1, 1, 1, 1721426},
+      {1600, 1, 1, 2305448},
+      {2000, 1, 6, 2451550},
+      {2000, 1, 21, 2451565},
+      {2024, 2, 29, 2460370},
+      {2657, 7, 17, 2691707},
+      {2657, 7, 18, 2691708},
+      {3600, 12, 31, 3036298},
       // The first Gregorian day, the epoch of the modified day count, the Unix epoch.
-      {1582, 10, 15, 2299161}, {1858, 11, 17, 2400001}, {1970, 1, 1, 2440588},
+      {1582, 10, 15, 2299161},
+      {1858, 11, 17, 2400001},
+      {1970, 1, 1, 2440588},
   };
   for (const KnownDay& c : cases) {
     EXPECT_EQ(DayNumber(c.year, c.month, c.day), c.number)
@@ -35,15 +43,15 @@ TEST(DayNumber, KnownDays) {
 }
 
 struct SameDay {
-  int year, month, day;          // beyond the end of its month
+  int year, month, day;  // beyond the end of its month
   int nextYear, nextMonth, nextDay;
 };
 
 TEST(DayNumber, DayBeyondMonthEndIsInTheNextMonth) {
   const SameDay cases[] = {
-      {2023, 1, 32, 2023, 2, 1},  {2023, 4, 31, 2023, 5, 1},  {2023, 12, 32, 2024, 1, 1},
-      {2023, 2, 29, 2023, 3, 1},  {2024, 2, 30, 2024, 3, 1},  {1900, 2, 29, 1900, 3, 1},
-      {2000, 2, 30, 2000, 3, 1},  {2023, 2, 30, 2023, 3, 2},  {1999, 12, 32, 2000, 1, 1},
+      {2023, 1, 32, 2023, 2, 1}, {2023, 4, 31, 2023, 5, 1}, {2023, 12, 32, 2024, 1, 1},
+      {2023, 2, 29, 2023, 3, 1}, {2024, 2, 30, 2024, 3, 1}, {1900, 2, 29, 1900, 3, 1},
+      {2000, 2, 30, 2000, 3, 1}, {2023, 2, 30, 2023, 3, 2}, {1999, 12, 32, 2000, 1, 1},
   };
   for (const SameDay& c : cases) {
     EXPECT_EQ(DayNumber(c.year, c.month, c.day), DayNumber(c.nextYear, c.nextMonth, c.nextDay))
@@ -67,7 +75,8 @@ TEST(DayNumber, MonthOffsetsFromMarch) {
 TEST(DayNumber, LastYearOfTheDomain) {
   EXPECT_EQ(DayNumber(65535, 12, 31) + 1, DayNumber(65535, 12, 32));
   EXPECT_EQ(DayNumber(65535, 12, 31) - DayNumber(65535, 1, 1), 364);
-  EXPECT_EQ(DayNumber(65535, 1, 1) - DayNumber(1, 1, 1), 65534 * 365 + 65534 / 4 - 65534 / 100 + 65534 / 400);
+  EXPECT_EQ(DayNumber(65535, 1, 1) - DayNumber(1, 1, 1),
+            65534 * 365 + 65534 / 4 - 65534 / 100 + 65534 / 400);
 }
 
 TEST(DayNumber, SweepCountsOnByOneDay) {

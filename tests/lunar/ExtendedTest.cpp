@@ -28,13 +28,11 @@ struct Quotient {
 
 TEST(Extended, NearestValueOfAQuotient) {
   const Quotient cases[] = {
-      {1, 3, {false, -2, 0xAAAA'AAAA'AAAA'AAABu}},   // rounds up
-      {2, 3, {false, -1, 0xAAAA'AAAA'AAAA'AAABu}},
-      {1, 10, {false, -4, 0xCCCC'CCCC'CCCC'CCCDu}},
-      {3, 1, {false, 1, 0xC000'0000'0000'0000u}},     // exact
-      {1, 7, {false, -3, 0x9249'2492'4924'9249u}},   // rounds down
-      {4867, 1000, lunar::kFullMoonOffset},
-      {100000, 2953058, lunar::kLunationsPerDay},
+      {1, 3, {false, -2, 0xAAAA'AAAA'AAAA'AAABu}},  // rounds up
+      {2, 3, {false, -1, 0xAAAA'AAAA'AAAA'AAABu}}, {1, 10, {false, -4, 0xCCCC'CCCC'CCCC'CCCDu}},
+      {3, 1, {false, 1, 0xC000'0000'0000'0000u}},   // exact
+      {1, 7, {false, -3, 0x9249'2492'4924'9249u}},  // rounds down
+      {4867, 1000, lunar::kFullMoonOffset},        {100000, 2953058, lunar::kLunationsPerDay},
   };
   for (const Quotient& c : cases) {
     EXPECT_EQ(lunar::NearestExtendedOfQuotient(c.num, c.den), c.nearest) << c.num << "/" << c.den;
@@ -52,7 +50,9 @@ TEST(Extended, Mul64To128) {
       {std::uint64_t{1} << 32, std::uint64_t{1} << 32, {1, 0}},
       {0xFFFF'FFFFu, 0xFFFF'FFFFu, {0, 0xFFFF'FFFE'0000'0001u}},
       {kTop, 2, {1, 0}},
-      {0x1234'5678'9ABC'DEF0u, 0x0FED'CBA9'8765'4321u, {0x0121'FA00'AD77'D742u, 0x2236'D88F'E561'8CF0u}},
+      {0x1234'5678'9ABC'DEF0u,
+       0x0FED'CBA9'8765'4321u,
+       {0x0121'FA00'AD77'D742u, 0x2236'D88F'E561'8CF0u}},
   };
   for (const Case& c : cases) {
     const lunar::Uint128 p = lunar::mul64To128(c.a, c.b);
@@ -77,7 +77,11 @@ TEST(Extended, RoundPackHalfAndCarry) {
       {kTop | 2, kTop - 1, 64, Rounding::NearEven, {false, 0, kTop | 2}},
       {kAllOnes, kTop, 64, Rounding::NearEven, {false, 1, kTop}},
       // At 40 bits, half away from zero: the bit below the 40 decides alone.
-      {kTop | (std::uint64_t{1} << 23), 0, 40, Rounding::NearMaxMag, {false, 0, kTop | (std::uint64_t{1} << 24)}},
+      {kTop | (std::uint64_t{1} << 23),
+       0,
+       40,
+       Rounding::NearMaxMag,
+       {false, 0, kTop | (std::uint64_t{1} << 24)}},
       {kTop | ((std::uint64_t{1} << 23) - 1), kAllOnes, 40, Rounding::NearMaxMag, {false, 0, kTop}},
       {kAllOnes, 0, 40, Rounding::NearMaxMag, {false, 1, kTop}},
       // The same half at 40 bits to nearest even stays on the even side.
@@ -89,7 +93,9 @@ TEST(Extended, RoundPackHalfAndCarry) {
   }
 }
 
-constexpr Extended One() { return {false, 0, kTop}; }
+constexpr Extended One() {
+  return {false, 0, kTop};
+}
 // 2^e × (1 + fraction / 2^63)
 constexpr Extended Value(int e, std::uint64_t fraction, bool sign = false) {
   return {sign, e, kTop | fraction};
@@ -108,7 +114,8 @@ TEST(Extended, SumsDifferencesProducts) {
       {"1 + 1", AddExtended(One(), One()), Value(1, 0)},
       {"(2^64 - 1) + 0.5 ties up to even 2^64", AddExtended({false, 63, kAllOnes}, Value(-1, 0)),
        Value(64, 0)},
-      {"(2^64 - 2) + 0.5 ties down to even", AddExtended({false, 63, kAllOnes - 1}, Value(-1, 0)),
+      {"(2^64 - 2) + 0.5 ties down to even",
+       AddExtended({false, 63, kAllOnes - 1}, Value(-1, 0)),
        {false, 63, kAllOnes - 1}},
       {"1 + 2^-64 ties down to 1", AddExtended(One(), Value(-64, 0)), One()},
       {"(1 + 2^-63) + 2^-64 ties up", AddExtended(Value(0, 1), Value(-64, 0)), Value(0, 2)},
@@ -118,12 +125,15 @@ TEST(Extended, SumsDifferencesProducts) {
       {"1 - 2 is negative", SubExtended(One(), Value(1, 0)), Value(0, 0, true)},
       {"(1 + 2^-63) - 1 cancels exactly", SubExtended(Value(0, 1), One()), Value(-63, 0)},
       {"1 - 2^-65 ties up to 1", SubExtended(One(), Value(-65, 0)), One()},
-      {"1 - 3 * 2^-66 rounds to 1 - 2^-64", SubExtended(One(), Value(-65, std::uint64_t{1} << 62)),
+      {"1 - 3 * 2^-66 rounds to 1 - 2^-64",
+       SubExtended(One(), Value(-65, std::uint64_t{1} << 62)),
        {false, -1, kAllOnes}},
       {"1 - 2^-100 rounds to 1", SubExtended(One(), Value(-100, 0)), One()},
-      {"2^64 - 1 - 2^-100 rounds back", SubExtended({false, 63, kAllOnes}, Value(-100, 0)),
+      {"2^64 - 1 - 2^-100 rounds back",
+       SubExtended({false, 63, kAllOnes}, Value(-100, 0)),
        {false, 63, kAllOnes}},
-      {"3 * 5", MulExtended(Value(1, kTop >> 1), Value(2, kTop >> 2)), Value(3, kTop - (kTop >> 3))},
+      {"3 * 5", MulExtended(Value(1, kTop >> 1), Value(2, kTop >> 2)),
+       Value(3, kTop - (kTop >> 3))},
       {"-2 * 3", MulExtended(Value(1, 0, true), Value(1, kTop >> 1)), Value(2, kTop >> 1, true)},
       {"(1 + 2^-32)^2 ties down to 1 + 2^-31", MulExtended(Value(0, 1u << 31), Value(0, 1u << 31)),
        Value(0, std::uint64_t{1} << 32)},

@@ -60,7 +60,8 @@ const Worked kWorked[] = {
 TEST(PhaseValue, WorkedValuesDigitForDigit) {
   for (const Worked& w : kWorked) {
     const Date& d = w.date;
-    SCOPED_TRACE(std::to_string(d.year) + "-" + std::to_string(d.month) + "-" + std::to_string(d.day));
+    SCOPED_TRACE(std::to_string(d.year) + "-" + std::to_string(d.month) + "-" +
+                 std::to_string(d.day));
     EXPECT_EQ(lunar::DayNumber(d.year, d.month, d.day), w.dayNumber);
     const double phase = lunar::PhaseValue(d);
     EXPECT_EQ(phase * kTwoTo22, w.k);
@@ -102,8 +103,8 @@ TEST(PhaseValue, SweepStaysOnTheGridAndInRange) {
 
 // For any 16-bit date the stores stay inside the 6-byte range: nothing throws.
 TEST(PhaseValue, NoFailureForAnySixteenBitDate) {
-  const Date cases[] = {{1, 1, 1}, {31, 12, 65535}, {32, 12, 65535}, {1, 3, 0}, {0, 0, 0},
-                        {65535, 65535, 65535}};
+  const Date cases[] = {{1, 1, 1}, {31, 12, 65535}, {32, 12, 65535},
+                        {1, 3, 0}, {0, 0, 0},       {65535, 65535, 65535}};
   for (const Date& d : cases) {
     EXPECT_NO_THROW({
       const double scaled = lunar::ScaledPhase(d);

@@ -31,14 +31,14 @@ struct WorkedMonth {
 TEST(PrincipalPhaseDays, WorkedMonths) {
   const WorkedMonth cases[] = {
       {2000, 1, {"6", "13", "21", "29"}},
-      {1990, 2, {"24", "2", "10", "17"}},   // 24 and 25 below 500: only 24
-      {1991, 4, {"14", "21", "28", "7"}},   // 28 and 29 above 9620: only 28
-      {1990, 4, {"24", "2", "10", "17"}},   // 17 and 18 falling in the window: only 17
+      {1990, 2, {"24", "2", "10", "17"}},  // 24 and 25 below 500: only 24
+      {1991, 4, {"14", "21", "28", "7"}},  // 28 and 29 above 9620: only 28
+      {1990, 4, {"24", "2", "10", "17"}},  // 17 and 18 falling in the window: only 17
       {1992, 5, {"1, 31", "8", "16", "24"}},
       {1990, 12, {"16", "23", "2, 31", "10"}},
       {1992, 12, {"24", "1, 31", "9", "17"}},  // the last day passes both quarter tests
       {1991, 10, {"8", "15", "23", "1, 31"}},
-      {1995, 2, {"", "7", "14", "22"}},        // the new moon falls on 1 March
+      {1995, 2, {"", "7", "14", "22"}},  // the new moon falls on 1 March
   };
   for (const WorkedMonth& c : cases) {
     EXPECT_EQ(lunar::PrincipalPhaseDays(c.year, c.month), c.days) << c.year << "-" << c.month;
@@ -49,11 +49,11 @@ TEST(PrincipalPhaseDays, WorkedMonths) {
 // 29th would be 1 March and is not looked at.
 TEST(PrincipalPhaseDays, LeapDayIsListed) {
   const WorkedMonth cases[] = {
-      {2008, 2, {"6", "13", "21", "29"}},   // last quarter on the leap day
-      {2052, 2, {"29", "7", "14", "22"}},   // new moon
-      {1600, 2, {"14", "21", "29", "7"}},   // full moon; a century year divisible by 400
+      {2008, 2, {"6", "13", "21", "29"}},  // last quarter on the leap day
+      {2052, 2, {"29", "7", "14", "22"}},  // new moon
+      {1600, 2, {"14", "21", "29", "7"}},  // full moon; a century year divisible by 400
       {3200, 2, {"6", "13", "21", "29"}},
-      {1900, 2, {"", "6", "14", "22"}},     // century years that are not leap years
+      {1900, 2, {"", "6", "14", "22"}},  // century years that are not leap years
       {2200, 2, {"14", "21", "", "7"}},
       {2500, 2, {"", "7", "14", "22"}},
   };
@@ -66,9 +66,9 @@ TEST(PrincipalPhaseDays, MonthLengths) {
   struct Case {
     int year, month, length;
   };
-  const Case cases[] = {{2023, 1, 31}, {2023, 2, 28}, {2024, 2, 29}, {2000, 2, 29}, {1900, 2, 28},
-                        {1600, 2, 29}, {2100, 2, 28}, {2023, 4, 30}, {2023, 9, 30}, {2023, 11, 30},
-                        {2023, 12, 31}, {2023, 0, 0}, {2023, 13, 0}};
+  const Case cases[] = {{2023, 1, 31},  {2023, 2, 28}, {2024, 2, 29}, {2000, 2, 29}, {1900, 2, 28},
+                        {1600, 2, 29},  {2100, 2, 28}, {2023, 4, 30}, {2023, 9, 30}, {2023, 11, 30},
+                        {2023, 12, 31}, {2023, 0, 0},  {2023, 13, 0}};
   for (const Case& c : cases) {
     EXPECT_EQ(lunar::MonthLength(c.year, c.month), c.length) << c.year << "-" << c.month;
   }
@@ -87,14 +87,14 @@ TEST(PrincipalPhaseDays, EnteringADay) {
   const Entry cases[] = {
       {"", 6, Spacing::NotNextDay, "6"},
       {"", 31, Spacing::MoreThan20DaysLater, "31"},
-      {"6", 7, Spacing::NotNextDay, "6"},                // the consecutive day
+      {"6", 7, Spacing::NotNextDay, "6"},  // the consecutive day
       {"6", 7, Spacing::MoreThan20DaysLater, "6"},
-      {"6", 8, Spacing::NotNextDay, "6, 8"},             // any other distance
+      {"6", 8, Spacing::NotNextDay, "6, 8"},  // any other distance
       {"1", 31, Spacing::NotNextDay, "1, 31"},
       {"6", 26, Spacing::MoreThan20DaysLater, "6"},      // 20 days: refused
       {"6", 27, Spacing::MoreThan20DaysLater, "6, 27"},  // 21 days
       {"17", 31, Spacing::MoreThan20DaysLater, "17"},
-      {"1, 3", 5, Spacing::NotNextDay, "1, 3"},          // never a third day
+      {"1, 3", 5, Spacing::NotNextDay, "1, 3"},  // never a third day
       {"1, 3", 4, Spacing::NotNextDay, "1, 3"},
       {"1, 29", 31, Spacing::MoreThan20DaysLater, "1, 29"},
   };
@@ -132,17 +132,24 @@ TEST(PrincipalPhaseDays, RulesOnMadeUpValues) {
       {"just above 4290, rising", 30, {{5, 4290.002}, {6, 6000}}, {"", "5", "", ""}},
       {"5005 is outside the quarter window", 30, {{5, 5005}, {6, 3000}}, {}},
       {"just below 5005, falling", 30, {{5, 5004.998}}, {"", "", "", "5"}},
-      {"equal to the next day passes both quarter tests", 30, {{10, 4500}, {11, 4500}},
+      {"equal to the next day passes both quarter tests",
+       30,
+       {{10, 4500}, {11, 4500}},
        {"", "10", "", "10"}},
       {"the last day compares with itself", 30, {{30, 4500}}, {"", "30", "", "30"}},
-      {"a third new moon is not entered", 31, {{1, 100}, {3, 100}, {5, 100}},
-       {"1, 3", "", "", ""}},
-      {"a third full moon is not entered", 31, {{2, 9900}, {20, 9900}, {31, 9900}},
+      {"a third new moon is not entered", 31, {{1, 100}, {3, 100}, {5, 100}}, {"1, 3", "", "", ""}},
+      {"a third full moon is not entered",
+       31,
+       {{2, 9900}, {20, 9900}, {31, 9900}},
        {"", "", "2, 20", ""}},
       {"of two consecutive days only the first", 31, {{7, 9900}, {8, 9950}}, {"", "", "7", ""}},
-      {"quarters 20 days apart: the second is refused", 31, {{1, 4500}, {2, 6000}, {21, 4500},
-       {22, 6000}}, {"", "1", "", ""}},
-      {"quarters 21 days apart: both", 31, {{1, 4500}, {2, 6000}, {22, 4500}, {23, 6000}},
+      {"quarters 20 days apart: the second is refused",
+       31,
+       {{1, 4500}, {2, 6000}, {21, 4500}, {22, 6000}},
+       {"", "1", "", ""}},
+      {"quarters 21 days apart: both",
+       31,
+       {{1, 4500}, {2, 6000}, {22, 4500}, {23, 6000}},
        {"", "1, 22", "", ""}},
       {"an empty month", 0, {}, {}},
   };

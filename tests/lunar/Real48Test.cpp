@@ -35,17 +35,27 @@ TEST(Real48, ByteLayoutOfKnownValues) {
       {"-1", Real48::Store(lunar::ExtendedFromInt32(-1)), {0x81, 0, 0, 0, 0, 0x80}, -1.0},
       {"0.5", Real48::Store(Extended{false, -1, kTop}), {0x80, 0, 0, 0, 0, 0}, 0.5},
       {"3425", Real48::Store(lunar::ExtendedFromInt32(3425)), {0x8C, 0, 0, 0, 0x10, 0x56}, 3425.0},
-      {"10000", Real48::Store(lunar::ExtendedFromInt32(10000)), {0x8E, 0, 0, 0, 0x40, 0x1C},
+      {"10000",
+       Real48::Store(lunar::ExtendedFromInt32(10000)),
+       {0x8E, 0, 0, 0, 0x40, 0x1C},
        10000.0},
-      {"PhaseValue of 1 January 2000", Real48::Store(lunar::LoadedPhaseOfDayNumber(2451545)),
-       {0x7F, 0x00, 0x00, 0x60, 0x65, 0x2F}, 1436844.0 / 4194304.0},
-      {"ScaledPhase of 1 January 2000", Real48::Store(lunar::ScaledPhaseBeforeStore(2451545)),
-       {0x8C, 0x00, 0xB0, 0x3F, 0x1B, 0x56}, 3425.7030487060546875},
-      {"ScaledPhase of 1 January 1600", Real48::Store(lunar::ScaledPhaseBeforeStore(2305448)),
-       {0x8E, 0x00, 0x57, 0x51, 0x1A, 0x17}, 9670.579433441162109375},
+      {"PhaseValue of 1 January 2000",
+       Real48::Store(lunar::LoadedPhaseOfDayNumber(2451545)),
+       {0x7F, 0x00, 0x00, 0x60, 0x65, 0x2F},
+       1436844.0 / 4194304.0},
+      {"ScaledPhase of 1 January 2000",
+       Real48::Store(lunar::ScaledPhaseBeforeStore(2451545)),
+       {0x8C, 0x00, 0xB0, 0x3F, 0x1B, 0x56},
+       3425.7030487060546875},
+      {"ScaledPhase of 1 January 1600",
+       Real48::Store(lunar::ScaledPhaseBeforeStore(2305448)),
+       {0x8E, 0x00, 0x57, 0x51, 0x1A, 0x17},
+       9670.579433441162109375},
       {"smallest", Real48::Store(Extended{false, -128, kTop}), {0x01, 0, 0, 0, 0, 0}, 0x1p-128},
-      {"largest", Real48::Store(Extended{false, 126, kAllOnes << 24}),
-       {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, 0x1.FFFFFFFFFEp126},
+      {"largest",
+       Real48::Store(Extended{false, 126, kAllOnes << 24}),
+       {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F},
+       0x1.FFFFFFFFFEp126},
   };
   for (const Layout& c : cases) {
     EXPECT_EQ(c.value.bytes(), c.bytes) << c.what;
@@ -61,15 +71,19 @@ struct Stored {
 
 TEST(Real48, StoreRoundsHalfAwayFromZero) {
   const Stored cases[] = {
-      {"exactly half of the last bit rounds up, not to even", {false, 0, kTop | kHalfBit},
+      {"exactly half of the last bit rounds up, not to even",
+       {false, 0, kTop | kHalfBit},
        {0x81, 0x01, 0, 0, 0, 0}},
-      {"half with an odd last bit rounds up", {false, 0, kTop | (kHalfBit << 1) | kHalfBit},
+      {"half with an odd last bit rounds up",
+       {false, 0, kTop | (kHalfBit << 1) | kHalfBit},
        {0x81, 0x02, 0, 0, 0, 0}},
       {"just below half rounds down", {false, 0, kTop | (kHalfBit - 1)}, {0x81, 0, 0, 0, 0, 0}},
-      {"negative half grows the magnitude", {true, 0, kTop | kHalfBit},
+      {"negative half grows the magnitude",
+       {true, 0, kTop | kHalfBit},
        {0x81, 0x01, 0, 0, 0, 0x80}},
       {"40 ones below half stay", {false, 0, kAllOnes << 24}, {0x81, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}},
-      {"carry out of the significand grows the exponent", {false, 0, kAllOnes},
+      {"carry out of the significand grows the exponent",
+       {false, 0, kAllOnes},
        {0x82, 0, 0, 0, 0, 0}},
       {"negative carry", {true, 3, (kAllOnes << 23)}, {0x85, 0, 0, 0, 0, 0x80}},
   };
@@ -136,7 +150,8 @@ TEST(Real48, ComparesByValue) {
   EXPECT_TRUE(c < a);
   EXPECT_FALSE(a < b);
   EXPECT_TRUE(Real48::FromBytes({0x81, 0, 0, 0, 0, 0x80}) < Real48{});
-  EXPECT_TRUE(Real48::FromBytes({0x81, 0, 0, 0, 0, 0}) > Real48::FromBytes({0x80, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}));
+  EXPECT_TRUE(Real48::FromBytes({0x81, 0, 0, 0, 0, 0}) >
+              Real48::FromBytes({0x80, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}));
 }
 
 }  // namespace

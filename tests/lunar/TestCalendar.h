@@ -10,7 +10,7 @@ namespace lunar_test {
 
 inline constexpr int kFirstYear = 1600;
 inline constexpr int kLastYear = 3600;
-inline constexpr int kDaysOfSweep = 730851;    // 1 January 1600 to 31 December 3600
+inline constexpr int kDaysOfSweep = 730851;  // 1 January 1600 to 31 December 3600
 inline constexpr int kMonthsOfSweep = 24012;
 
 constexpr int DaysInMonth(int year, int month) {
