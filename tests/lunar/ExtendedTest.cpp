@@ -147,7 +147,7 @@ TEST(Extended, SumsDifferencesProducts) {
   }
 }
 
-TEST(Extended, IntTruncatesTowardZero) {
+TEST(Extended, IntAndFractionSplitTowardZero) {
   const Operation cases[] = {
       {"Int(2.5)", lunar::IntExtended(Value(1, kTop >> 2)), Value(1, 0)},
       {"Int(-2.5)", lunar::IntExtended(Value(1, kTop >> 2, true)), Value(1, 0, true)},
@@ -155,6 +155,14 @@ TEST(Extended, IntTruncatesTowardZero) {
       {"Int(1)", lunar::IntExtended(One()), One()},
       {"Int(2^70 + 2^7)", lunar::IntExtended(Value(70, 1)), Value(70, 1)},
       {"Int(2^62 + 0.5)", lunar::IntExtended(Value(62, 1)), Value(62, 0)},
+      {"Frac(2.5)", lunar::FracExtended(Value(1, kTop >> 2)), Value(-1, 0)},
+      {"Frac(-2.5)", lunar::FracExtended(Value(1, kTop >> 2, true)), Value(-1, 0, true)},
+      {"Frac(0.75)", lunar::FracExtended(Value(-1, kTop >> 1)), Value(-1, kTop >> 1)},
+      {"Frac(3)", lunar::FracExtended(Value(1, kTop >> 1)), Extended{}},
+      {"Frac(2^62 + 0.5)", lunar::FracExtended(Value(62, 1)), Value(-1, 0)},
+      {"Frac(2^70 + 2^7)", lunar::FracExtended(Value(70, 1)), Extended{}},
+      {"2 * 0.75", lunar::ScaleExtended(Value(-1, kTop >> 1), 1), Value(0, kTop >> 1)},
+      {"2 * 0", lunar::ScaleExtended(Extended{}, 1), Extended{}},
   };
   for (const Operation& c : cases) {
     EXPECT_EQ(c.result, c.expected) << c.what;
@@ -217,6 +225,8 @@ TEST(Extended, MatchesX87OnRandomOperands) {
     ASSERT_EQ(lunar::AddExtended(a, b), FromLongDouble(la + lb)) << i;
     ASSERT_EQ(lunar::SubExtended(a, b), FromLongDouble(la - lb)) << i;
     ASSERT_EQ(lunar::MulExtended(a, b), FromLongDouble(la * lb)) << i;
+    ASSERT_EQ(lunar::IntExtended(a), FromLongDouble(std::trunc(la))) << i;
+    ASSERT_EQ(lunar::FracExtended(a), FromLongDouble(la - std::trunc(la))) << i;
   }
 }
 
