@@ -43,9 +43,9 @@ struct Sig64Extra {
   std::uint64_t extra = 0;
 };
 
-// The full product of two 64-bit integers from four 32 × 32-bit products, because not
-// every target has a 128-bit integer type.
-[[gnu::always_inline]] constexpr Uint128 mul64To128(std::uint64_t a, std::uint64_t b) {
+// The full product of two 64-bit integers from four 32 × 32-bit products, for targets
+// without a 128-bit integer type (the 32-bit Windows program).
+[[gnu::always_inline]] constexpr Uint128 mul64To128By32(std::uint64_t a, std::uint64_t b) {
   constexpr std::uint64_t kLow32 = 0xFFFF'FFFFu;
   const std::uint64_t aLo = a & kLow32, aHi = a >> 32;
   const std::uint64_t bLo = b & kLow32, bHi = b >> 32;
@@ -57,6 +57,19 @@ struct Sig64Extra {
   const std::uint64_t middle = (lowLow >> 32) + (lowHigh & kLow32) + (highLow & kLow32);
   return {highHigh + (lowHigh >> 32) + (highLow >> 32) + (middle >> 32),
           (middle << 32) | (lowLow & kLow32)};
+}
+
+// The full product of two 64-bit integers. Both paths are exact, so the bits are the
+// same; where the compiler has a 128-bit type the product is one instruction, which
+// takes about a quarter off ScaledPhase.
+[[gnu::always_inline]] constexpr Uint128 mul64To128(std::uint64_t a, std::uint64_t b) {
+#if defined(__SIZEOF_INT128__)
+  __extension__ using Native128 = unsigned __int128;
+  const Native128 product = static_cast<Native128>(a) * b;
+  return {static_cast<std::uint64_t>(product >> 64), static_cast<std::uint64_t>(product)};
+#else
+  return mul64To128By32(a, b);
+#endif
 }
 
 // a shifted right by dist bits; what falls off goes into extra, and what falls past

@@ -54,10 +54,12 @@ TEST(Extended, Mul64To128) {
        0x0FED'CBA9'8765'4321u,
        {0x0121'FA00'AD77'D742u, 0x2236'D88F'E561'8CF0u}},
   };
+  // Both the product in 32-bit pieces and the one the build uses.
   for (const Case& c : cases) {
-    const lunar::Uint128 p = lunar::mul64To128(c.a, c.b);
-    EXPECT_EQ(p.hi, c.product.hi) << std::hex << c.a << " * " << c.b;
-    EXPECT_EQ(p.lo, c.product.lo) << std::hex << c.a << " * " << c.b;
+    for (const lunar::Uint128 p : {lunar::mul64To128(c.a, c.b), lunar::mul64To128By32(c.a, c.b)}) {
+      EXPECT_EQ(p.hi, c.product.hi) << std::hex << c.a << " * " << c.b;
+      EXPECT_EQ(p.lo, c.product.lo) << std::hex << c.a << " * " << c.b;
+    }
   }
 }
 
