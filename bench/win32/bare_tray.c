@@ -1,6 +1,7 @@
 /* The yardstick of the Windows program's start-up figures: the least a Win32 program must
  * do to live in the notification area. One hidden window, one icon, a menu with Exit. */
 #include <windows.h>
+// After windows.h, which it needs.
 #include <shellapi.h>
 
 static const UINT kCallback = WM_APP + 1;
@@ -30,7 +31,8 @@ static void ShowMenu(HWND window) {
   AppendMenuA(menu, MF_STRING, kExit, "Exit");
   GetCursorPos(&at);
   SetForegroundWindow(window);
-  if (TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, 0, window, NULL) == kExit) {
+  if (TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, 0, window,
+                     NULL) == kExit) {
     DestroyWindow(window);
   }
   PostMessageA(window, WM_NULL, 0, 0);
@@ -39,8 +41,13 @@ static void ShowMenu(HWND window) {
 
 static LRESULT CALLBACK WindowProc(HWND window, UINT msg, WPARAM wparam, LPARAM lparam) {
   switch (msg) {
-    case WM_CREATE: AddIcon(window); return 0;
-    case WM_DESTROY: DeleteIcon(window); PostQuitMessage(0); return 0;
+    case WM_CREATE:
+      AddIcon(window);
+      return 0;
+    case WM_DESTROY:
+      DeleteIcon(window);
+      PostQuitMessage(0);
+      return 0;
     default:
       if (msg == kCallback && (lparam == WM_LBUTTONDOWN || lparam == WM_RBUTTONDOWN)) {
         ShowMenu(window);
@@ -60,7 +67,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, i
   description.hInstance = instance;
   description.lpszClassName = "BareTray";
   RegisterClassA(&description);
-  CreateWindowExA(WS_EX_TOOLWINDOW, "BareTray", "Bare tray", WS_POPUP, 0, 0, 0, 0, NULL, NULL, instance, NULL);
+  CreateWindowExA(WS_EX_TOOLWINDOW, "BareTray", "Bare tray", WS_POPUP, 0, 0, 0, 0, NULL, NULL,
+                  instance, NULL);
   while (GetMessageA(&msg, NULL, 0, 0) > 0) {
     TranslateMessage(&msg);
     DispatchMessageA(&msg);

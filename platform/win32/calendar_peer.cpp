@@ -27,7 +27,8 @@ RECT CalendarPeer::Grid::Cell(int row, int column) const {
 }
 
 bool CalendarPeer::Grid::HitTest(POINT point, int& row, int& column) const {
-  if (point.x < 0 || point.x >= Width || point.y < HeaderHeight || point.y >= HeaderHeight + kRows * RowHeight) {
+  if (point.x < 0 || point.x >= Width || point.y < HeaderHeight ||
+      point.y >= HeaderHeight + kRows * RowHeight) {
     return false;
   }
   row = (point.y - HeaderHeight) / RowHeight;
@@ -42,15 +43,16 @@ CalendarPeer::Grid CalendarPeer::GridFor(int width, int height) {
 }
 
 CalendarPeer::CalendarPeer(ui::TCalendar& calendar) : calendar_(calendar) {
-  const char* name = Context::Get().Register("VellomiraCalendar", &WindowProcOf<CalendarPeer>, CS_DBLCLKS);
+  const char* name =
+      Context::Get().Register("VellomiraCalendar", &WindowProcOf<CalendarPeer>, CS_DBLCLKS);
   const ui::TRect& b = calendar_.Bounds();
   DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP;
   if (calendar_.Visible()) {
     style |= WS_VISIBLE;
   }
   HWND parent = calendar_.Parent() != nullptr ? calendar_.Parent()->Handle() : nullptr;
-  window_.Reset(CreateWindowExA(WS_EX_CLIENTEDGE, name, "", style, b.Left, b.Top, b.Width, b.Height, parent,
-                                nullptr, Context::Get().Instance(), this));
+  window_.Reset(CreateWindowExA(WS_EX_CLIENTEDGE, name, "", style, b.Left, b.Top, b.Width, b.Height,
+                                parent, nullptr, Context::Get().Instance(), this));
   if (!window_) {
     throw std::runtime_error("cannot create the window of a calendar");
   }
@@ -63,15 +65,29 @@ void CalendarPeer::Sync() {
 
 LRESULT CalendarPeer::HandleMessage(HWND window, UINT msg, WPARAM wparam, LPARAM lparam) {
   switch (msg) {
-    case WM_PAINT: OnPaint(window); return 0;
-    case WM_ERASEBKGND: return 1;
-    case WM_LBUTTONDOWN: OnLeftButtonDown(lparam); return 0;
-    case WM_LBUTTONDBLCLK: OnLeftButtonDown(lparam); return 0;
-    case WM_KEYDOWN: return OnKeyDown(wparam);
-    case WM_GETDLGCODE: return DLGC_WANTARROWS;
-    case WM_SETFOCUS: OnFocusChange(); return 0;
-    case WM_KILLFOCUS: OnFocusChange(); return 0;
-    default: return DefWindowProcA(window, msg, wparam, lparam);
+    case WM_PAINT:
+      OnPaint(window);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_LBUTTONDOWN:
+      OnLeftButtonDown(lparam);
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      OnLeftButtonDown(lparam);
+      return 0;
+    case WM_KEYDOWN:
+      return OnKeyDown(wparam);
+    case WM_GETDLGCODE:
+      return DLGC_WANTARROWS;
+    case WM_SETFOCUS:
+      OnFocusChange();
+      return 0;
+    case WM_KILLFOCUS:
+      OnFocusChange();
+      return 0;
+    default:
+      return DefWindowProcA(window, msg, wparam, lparam);
   }
 }
 
@@ -144,16 +160,31 @@ void CalendarPeer::OnLeftButtonDown(LPARAM position) {
 
 LRESULT CalendarPeer::OnKeyDown(WPARAM key) {
   switch (key) {
-    case VK_LEFT: calendar_.UserKey(ui::CalendarKey::Left); return 0;
-    case VK_RIGHT: calendar_.UserKey(ui::CalendarKey::Right); return 0;
-    case VK_UP: calendar_.UserKey(ui::CalendarKey::Up); return 0;
-    case VK_DOWN: calendar_.UserKey(ui::CalendarKey::Down); return 0;
-    case VK_HOME: calendar_.UserKey(ui::CalendarKey::Home); return 0;
-    case VK_END: calendar_.UserKey(ui::CalendarKey::End); return 0;
-    default: return DefWindowProcA(window_.Get(), WM_KEYDOWN, key, 0);
+    case VK_LEFT:
+      calendar_.UserKey(ui::CalendarKey::Left);
+      return 0;
+    case VK_RIGHT:
+      calendar_.UserKey(ui::CalendarKey::Right);
+      return 0;
+    case VK_UP:
+      calendar_.UserKey(ui::CalendarKey::Up);
+      return 0;
+    case VK_DOWN:
+      calendar_.UserKey(ui::CalendarKey::Down);
+      return 0;
+    case VK_HOME:
+      calendar_.UserKey(ui::CalendarKey::Home);
+      return 0;
+    case VK_END:
+      calendar_.UserKey(ui::CalendarKey::End);
+      return 0;
+    default:
+      return DefWindowProcA(window_.Get(), WM_KEYDOWN, key, 0);
   }
 }
 
-void CalendarPeer::OnFocusChange() { InvalidateRect(window_.Get(), nullptr, FALSE); }
+void CalendarPeer::OnFocusChange() {
+  InvalidateRect(window_.Get(), nullptr, FALSE);
+}
 
 }  // namespace win32

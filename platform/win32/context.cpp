@@ -1,7 +1,7 @@
 #include "context.h"
 
-#include <algorithm>
 #include <commctrl.h>
+#include <algorithm>
 #include <stdexcept>
 
 #include "peers.h"
@@ -108,7 +108,8 @@ const char* Context::Register(const char* name, WNDPROC procedure, UINT style, H
 
 HFONT Context::Font(const ui::TFont& font) {
   auto same = [&](const auto& entry) {
-    return entry.first.Name == font.Name && entry.first.Height == font.Height && entry.first.Bold == font.Bold;
+    return entry.first.Name == font.Name && entry.first.Height == font.Height &&
+           entry.first.Bold == font.Bold;
   };
   if (auto it = std::find_if(fonts_.begin(), fonts_.end(), same); it != fonts_.end()) {
     return it->second.Get();
@@ -139,14 +140,21 @@ HFONT Context::Font(const ui::TFont& font) {
   return fonts_.back().second.Get();
 }
 
-void Context::AddTimer(TimerPeer* timer) { timers_.push_back(timer); }
+void Context::AddTimer(TimerPeer* timer) {
+  timers_.push_back(timer);
+}
 
-void Context::RemoveTimer(TimerPeer* timer) { std::erase(timers_, timer); }
+void Context::RemoveTimer(TimerPeer* timer) {
+  std::erase(timers_, timer);
+}
 
 LRESULT Context::HandleMessage(HWND window, UINT msg, WPARAM wparam, LPARAM lparam) {
   switch (msg) {
-    case WM_TIMER: OnTimer(wparam); return 0;
-    default: return DefWindowProcA(window, msg, wparam, lparam);
+    case WM_TIMER:
+      OnTimer(wparam);
+      return 0;
+    default:
+      return DefWindowProcA(window, msg, wparam, lparam);
   }
 }
 

@@ -31,10 +31,15 @@ class Context {
   HINSTANCE Instance() const { return instance_; }
 
   // Registers the class on first use; the class name.
-  const char* Register(const char* name, WNDPROC procedure, UINT style = 0, HBRUSH background = nullptr);
+  const char* Register(const char* name, WNDPROC procedure, UINT style = 0,
+                       HBRUSH background = nullptr);
 
   // One font per distinct name, height and weight, alive until the program ends.
   HFONT Font(const ui::TFont& font);
+
+  // A new id for a child window; ids start above IDOK and IDCANCEL, which dialog
+  // navigation sends for Enter and Escape.
+  int NextControlId() { return next_control_id_++; }
 
   // The hidden top-level window of the backend: timers tick here, menus are owned by it.
   HWND Window() const { return window_.Get(); }
@@ -54,6 +59,7 @@ class Context {
   std::vector<WindowClass> classes_;
   std::vector<std::pair<ui::TFont, UniqueFont>> fonts_;
   std::vector<TimerPeer*> timers_;
+  int next_control_id_ = 100;
   UniqueWindow window_;
 };
 

@@ -29,7 +29,9 @@ void RunEventLoop(TApplication&) {
   }
 }
 
-void QuitEventLoop() { PostQuitMessage(0); }
+void QuitEventLoop() {
+  PostQuitMessage(0);
+}
 
 CalendarDate Today() {
   SYSTEMTIME now{};

@@ -39,10 +39,18 @@ class Unique {
   Handle handle_ = nullptr;
 };
 
-inline void ReleaseWindow(HWND window) { DestroyWindow(window); }
-inline void ReleaseIcon(HICON icon) { DestroyIcon(icon); }
-inline void ReleaseMenu(HMENU menu) { DestroyMenu(menu); }
-inline void DeleteMemoryDC(HDC dc) { DeleteDC(dc); }
+inline void ReleaseWindow(HWND window) {
+  DestroyWindow(window);
+}
+inline void ReleaseIcon(HICON icon) {
+  DestroyIcon(icon);
+}
+inline void ReleaseMenu(HMENU menu) {
+  DestroyMenu(menu);
+}
+inline void DeleteMemoryDC(HDC dc) {
+  DeleteDC(dc);
+}
 template <class Object>
 void ReleaseObject(Object object) {
   DeleteObject(object);

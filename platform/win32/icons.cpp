@@ -22,7 +22,8 @@ HICON FromIcoFile(const ui::IconImage& image) {
   constexpr std::size_t kDirectory = 6;
   constexpr std::size_t kEntry = 16;
   const std::span<const std::uint8_t> file = image.File;
-  if (file.size() < kDirectory + kEntry || ReadLittle(&file[2], 2) != 1 || ReadLittle(&file[4], 2) == 0) {
+  if (file.size() < kDirectory + kEntry || ReadLittle(&file[2], 2) != 1 ||
+      ReadLittle(&file[4], 2) == 0) {
     return nullptr;
   }
   const std::uint32_t size = ReadLittle(&file[kDirectory + 8], 4);
@@ -51,8 +52,8 @@ HICON FromPixels(const ui::IconImage& image) {
   header.bV5AlphaMask = 0xFF000000;
   void* bits = nullptr;
   WindowDC screen(nullptr);
-  UniqueBitmap color(CreateDIBSection(screen.DC(), reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS,
-                                      &bits, nullptr, 0));
+  UniqueBitmap color(CreateDIBSection(screen.DC(), reinterpret_cast<BITMAPINFO*>(&header),
+                                      DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!color || bits == nullptr) {
     return nullptr;
   }

@@ -7,7 +7,8 @@
 namespace win32 {
 
 MessageWindowPeer::MessageWindowPeer(ui::TMessageWindow& window) : target_(window) {
-  const char* name = Context::Get().Register("VellomiraMessageWindow", &WindowProcOf<MessageWindowPeer>);
+  const char* name =
+      Context::Get().Register("VellomiraMessageWindow", &WindowProcOf<MessageWindowPeer>);
   // Top-level and never shown: a message-only window would not get broadcasts such as
   // "TaskbarCreated", by which a restarted notification area asks for the icons again.
   window_.Reset(CreateWindowExA(WS_EX_TOOLWINDOW, name, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
@@ -18,7 +19,9 @@ MessageWindowPeer::MessageWindowPeer(ui::TMessageWindow& window) : target_(windo
   delivering_ = true;
 }
 
-MessageWindowPeer::~MessageWindowPeer() { delivering_ = false; }
+MessageWindowPeer::~MessageWindowPeer() {
+  delivering_ = false;
+}
 
 LRESULT MessageWindowPeer::HandleMessage(HWND window, UINT msg, WPARAM wparam, LPARAM lparam) {
   if (!delivering_) {

@@ -25,8 +25,8 @@ int TrackPopupMenu(TPopupMenu& menu, int x, int y) {
   // Without the foreground the menu would not close when the user clicks elsewhere.
   SetForegroundWindow(owner);
   const UINT chosen = static_cast<UINT>(::TrackPopupMenu(
-      popup.Get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, x, y, 0,
-      owner, nullptr));
+      popup.Get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, x,
+      y, 0, owner, nullptr));
   // A posted message lets the owner leave the menu mode, so that the next press on the
   // icon opens the menu at once rather than closing the old one.
   PostMessageA(owner, WM_NULL, 0, 0);

@@ -12,11 +12,9 @@ namespace win32 {
 
 namespace {
 
-// Child window ids start above IDOK and IDCANCEL, which dialog navigation sends for
-// Enter and Escape.
-constexpr int kFirstControlId = 100;
-
-RECT ToRect(const ui::TRect& r) { return {r.Left, r.Top, r.Left + r.Width, r.Top + r.Height}; }
+RECT ToRect(const ui::TRect& r) {
+  return {r.Left, r.Top, r.Left + r.Width, r.Top + r.Height};
+}
 
 HWND CheckCreated(HWND window, const char* what) {
   if (window == nullptr) {
@@ -28,7 +26,6 @@ HWND CheckCreated(HWND window, const char* what) {
 // A child window of `control`'s parent at the control's place.
 HWND CreateChild(const char* window_class, DWORD style, DWORD ex_style, ui::TWinControl& control,
                  const char* text, void* param) {
-  static int next_id = kFirstControlId;
   const ui::TRect& b = control.Bounds();
   style |= WS_CHILD | WS_CLIPSIBLINGS;
   if (control.Visible()) {
@@ -37,10 +34,11 @@ HWND CreateChild(const char* window_class, DWORD style, DWORD ex_style, ui::TWin
   HWND parent = control.Parent() != nullptr ? control.Parent()->Handle() : nullptr;
   HWND window = CheckCreated(
       CreateWindowExA(ex_style, window_class, text, style, b.Left, b.Top, b.Width, b.Height, parent,
-                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(next_id++)),
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(Context::Get().NextControlId())),
                       Context::Get().Instance(), param),
       window_class);
-  SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(Context::Get().Font(control.Font())), FALSE);
+  SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(Context::Get().Font(control.Font())),
+               FALSE);
   return window;
 }
 
@@ -90,24 +88,29 @@ void SyncChildWindow(HWND window, const ui::TControl& control) {
 // ---- The application's owner window
 
 OwnerWindowPeer::OwnerWindowPeer(ui::TApplication& application) : application_(application) {
-  const char* name = Context::Get().Register("VellomiraApplication", &WindowProcOf<OwnerWindowPeer>);
+  const char* name =
+      Context::Get().Register("VellomiraApplication", &WindowProcOf<OwnerWindowPeer>);
   // Invisible and of zero size, in the middle of the screen, as the owner of every
   // top-level window of the program.
   const int x = GetSystemMetrics(SM_CXSCREEN) / 2;
   const int y = GetSystemMetrics(SM_CYSCREEN) / 2;
-  window_.Reset(CheckCreated(CreateWindowExA(0, name, application_.Title().c_str(),
-                                             WS_POPUP | WS_CLIPSIBLINGS, x, y, 0, 0,
-                                             nullptr, nullptr, Context::Get().Instance(), this),
-                             "application"));
+  window_.Reset(CheckCreated(
+      CreateWindowExA(0, name, application_.Title().c_str(), WS_POPUP | WS_CLIPSIBLINGS, x, y, 0, 0,
+                      nullptr, nullptr, Context::Get().Instance(), this),
+      "application"));
 }
 
-void OwnerWindowPeer::Sync() { SetWindowTextA(window_.Get(), application_.Title().c_str()); }
+void OwnerWindowPeer::Sync() {
+  SetWindowTextA(window_.Get(), application_.Title().c_str());
+}
 
 LRESULT OwnerWindowPeer::HandleMessage(HWND window, UINT msg, WPARAM wparam, LPARAM lparam) {
   switch (msg) {
     // The program ends through its Exit commands only.
-    case WM_CLOSE: return 0;
-    default: return DefWindowProcA(window, msg, wparam, lparam);
+    case WM_CLOSE:
+      return 0;
+    default:
+      return DefWindowProcA(window, msg, wparam, lparam);
   }
 }
 
@@ -134,9 +137,10 @@ FormPeer::FormPeer(ui::TForm& form)
     y = (GetSystemMetrics(SM_CYSCREEN) - outer.cy) / 2;
   }
   HWND owner = ui::Application().Handle();
-  window_.Reset(CheckCreated(CreateWindowExA(ex_style_, name, caption_.c_str(), style_, x, y, outer.cx,
-                                             outer.cy, owner, nullptr, Context::Get().Instance(), this),
-                             "form"));
+  window_.Reset(
+      CheckCreated(CreateWindowExA(ex_style_, name, caption_.c_str(), style_, x, y, outer.cx,
+                                   outer.cy, owner, nullptr, Context::Get().Instance(), this),
+                   "form"));
   if (HICON icon = form_.Icon.Handle()) {
     SendMessageA(window_.Get(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
   }
@@ -156,7 +160,8 @@ void FormPeer::Sync() {
   if (form_.ClientWidth != client_.cx || form_.ClientHeight != client_.cy) {
     client_ = {form_.ClientWidth, form_.ClientHeight};
     const SIZE outer = OuterSize();
-    SetWindowPos(window_.Get(), nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(window_.Get(), nullptr, 0, 0, outer.cx, outer.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 }
 
@@ -169,12 +174,20 @@ void FormPeer::Invalidate(const ui::TRect& area) {
 
 LRESULT FormPeer::HandleMessage(HWND window, UINT msg, WPARAM wparam, LPARAM lparam) {
   switch (msg) {
-    case WM_PAINT: OnPaint(window); return 0;
-    case WM_ERASEBKGND: return 1;
-    case WM_COMMAND: OnCommand(lparam, HIWORD(wparam)); return 0;
-    case WM_CLOSE: return OnClose();
-    case WM_QUERYENDSESSION: return TRUE;
-    default: return DefWindowProcA(window, msg, wparam, lparam);
+    case WM_PAINT:
+      OnPaint(window);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_COMMAND:
+      OnCommand(lparam, HIWORD(wparam));
+      return 0;
+    case WM_CLOSE:
+      return OnClose();
+    case WM_QUERYENDSESSION:
+      return TRUE;
+    default:
+      return DefWindowProcA(window, msg, wparam, lparam);
   }
 }
 
@@ -186,7 +199,9 @@ void FormPeer::OnPaint(HWND window) {
   });
 }
 
-void FormPeer::OnCommand(LPARAM child, UINT code) { ReflectCommand(form_, reinterpret_cast<HWND>(child), code); }
+void FormPeer::OnCommand(LPARAM child, UINT code) {
+  ReflectCommand(form_, reinterpret_cast<HWND>(child), code);
+}
 
 LRESULT FormPeer::OnClose() {
   // Closing is the form's decision, never the default's (which would destroy the window).
@@ -213,10 +228,16 @@ void PanelPeer::Invalidate(const ui::TRect& area) {
 
 LRESULT PanelPeer::HandleMessage(HWND window, UINT msg, WPARAM wparam, LPARAM lparam) {
   switch (msg) {
-    case WM_PAINT: OnPaint(window); return 0;
-    case WM_ERASEBKGND: return 1;
-    case WM_COMMAND: ReflectCommand(panel_, reinterpret_cast<HWND>(lparam), HIWORD(wparam)); return 0;
-    default: return DefWindowProcA(window, msg, wparam, lparam);
+    case WM_PAINT:
+      OnPaint(window);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_COMMAND:
+      ReflectCommand(panel_, reinterpret_cast<HWND>(lparam), HIWORD(wparam));
+      return 0;
+    default:
+      return DefWindowProcA(window, msg, wparam, lparam);
   }
 }
 
@@ -291,7 +312,8 @@ void ListBoxPeer::OnCommand(UINT code) {
 // ---- Buttons
 
 ButtonPeer::ButtonPeer(ui::TButton& button) : button_(button), caption_(button.Caption()) {
-  window_.Reset(CreateChild("BUTTON", WS_TABSTOP | BS_PUSHBUTTON, 0, button_, caption_.c_str(), nullptr));
+  window_.Reset(
+      CreateChild("BUTTON", WS_TABSTOP | BS_PUSHBUTTON, 0, button_, caption_.c_str(), nullptr));
 }
 
 void ButtonPeer::Sync() {

@@ -4,7 +4,9 @@
 namespace win32 {
 
 // Each timer ticks on the backend's window, with the peer's address as its id.
-TimerPeer::TimerPeer(ui::TTimer& timer) : timer_(timer) { Context::Get().AddTimer(this); }
+TimerPeer::TimerPeer(ui::TTimer& timer) : timer_(timer) {
+  Context::Get().AddTimer(this);
+}
 
 TimerPeer::~TimerPeer() {
   Stop();
@@ -27,6 +29,8 @@ void TimerPeer::Stop() {
 
 namespace ui::backend {
 
-std::unique_ptr<TimerPeer> CreateTimerPeer(TTimer& timer) { return std::make_unique<win32::TimerPeer>(timer); }
+std::unique_ptr<TimerPeer> CreateTimerPeer(TTimer& timer) {
+  return std::make_unique<win32::TimerPeer>(timer);
+}
 
 }  // namespace ui::backend

@@ -22,6 +22,17 @@ start_entry() { find "$users" -path '*/Start Menu/Programs/Vellomira.lnk' 2>/dev
 reg_has() { wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | grep -q "$2"; }
 reg_key_exists() { wine reg query "$1" >/dev/null 2>&1; }
 
+# Whatever happens, the prefix is left without the program: wineboot starts every logon
+# entry, so one left behind would start the program in each later test's desktop.
+vm_wine_cleanup() {
+  wine reg delete "$run_key" /v Vellomira /f >/dev/null 2>&1 || true
+  wine reg delete "$uninstall_key" /f >/dev/null 2>&1 || true
+  find "$users" \( -path '*/AppData/Local/Programs/Vellomira' -o -path '*/Start Menu/Programs/Vellomira.lnk' \) \
+    -prune -exec rm -rf {} + 2>/dev/null || true
+}
+vm_wine_cleanup
+[ -z "$(installed_exe)" ] || vm_fail "an earlier installation could not be removed"
+
 mkdir -p "$VM_WORK/download"
 cp "$setup" "$VM_WORK/download/setup.exe"
 vm_wine_spawn setup "$VM_WORK/download" setup.exe /S /LOGON

@@ -17,6 +17,7 @@
 //                                  them; prints how many were removed
 //   probe taskbar-created          broadcasts "TaskbarCreated", as a restarted shell does
 #include <windows.h>
+// After windows.h, which it needs.
 #include <shellapi.h>
 
 #include <cstdio>
@@ -47,13 +48,15 @@ int Client(const char* title) {
   POINT origin{0, 0};
   ClientToScreen(window, &origin);
   std::printf("%ld %ld %ld %ld %s %s\n", origin.x, origin.y, client.right, client.bottom,
-              IsWindowVisible(window) ? "visible" : "hidden", IsIconic(window) ? "iconic" : "normal");
+              IsWindowVisible(window) ? "visible" : "hidden",
+              IsIconic(window) ? "iconic" : "normal");
   return 0;
 }
 
 int Month(int year, int month) {
   for (int day = 1; day <= 31; ++day) {
-    SYSTEMTIME t{static_cast<WORD>(year), static_cast<WORD>(month), 0, static_cast<WORD>(day), 0, 0, 0, 0};
+    SYSTEMTIME t{
+        static_cast<WORD>(year), static_cast<WORD>(month), 0, static_cast<WORD>(day), 0, 0, 0, 0};
     FILETIME f;
     if (!SystemTimeToFileTime(&t, &f)) {
       break;
@@ -82,9 +85,10 @@ int Window(const char* title) {
   RECT r{};
   GetWindowRect(window, &r);
   HWND owner = GetWindow(window, GW_OWNER);
-  std::printf("%ld %ld %ld %ld %08lx %08lx %08lx %08lx\n", r.left, r.top, r.right - r.left, r.bottom - r.top,
-              GetWindowLongA(window, GWL_STYLE), GetWindowLongA(window, GWL_EXSTYLE),
-              owner ? GetWindowLongA(owner, GWL_STYLE) : 0, owner ? GetWindowLongA(owner, GWL_EXSTYLE) : 0);
+  std::printf("%ld %ld %ld %ld %08lx %08lx %08lx %08lx\n", r.left, r.top, r.right - r.left,
+              r.bottom - r.top, GetWindowLongA(window, GWL_STYLE),
+              GetWindowLongA(window, GWL_EXSTYLE), owner ? GetWindowLongA(owner, GWL_STYLE) : 0,
+              owner ? GetWindowLongA(owner, GWL_EXSTYLE) : 0);
   return 0;
 }
 
@@ -179,7 +183,9 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "taskbar-created") == 0) {
     return TaskbarCreated();
   }
-  std::fprintf(stderr, "usage: probe artwork Y M D | month Y M | client T | window T | controls T | list T N |"
-                       " drop-icons CLASS | taskbar-created\n");
+  std::fprintf(
+      stderr,
+      "usage: probe artwork Y M D | month Y M | client T | window T | controls T | list T N |"
+      " drop-icons CLASS | taskbar-created\n");
   return 2;
 }

@@ -82,8 +82,8 @@ struct Figures {
 
 Figures Measure() {
   HANDLE self = GetCurrentProcess();
-  return {GetGuiResources(self, GR_GDIOBJECTS), GetGuiResources(self, GR_USEROBJECTS), GdiTableCount(),
-          WindowCount()};
+  return {GetGuiResources(self, GR_GDIOBJECTS), GetGuiResources(self, GR_USEROBJECTS),
+          GdiTableCount(), WindowCount()};
 }
 
 // The stand-in for the shell's notification area: accepts every request.
@@ -98,13 +98,20 @@ LRESULT CALLBACK TrayWindowProc(HWND window, UINT msg, WPARAM wparam, LPARAM lpa
 }
 
 HWND CreateStandInTray() {
+  // The shell's window comes with Wine's desktop process, which the first window of a
+  // session starts: ours must come after it, so that it lies above it.
+  for (int i = 0; i < 100 && FindWindowA("Shell_TrayWnd", nullptr) == nullptr; ++i) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+  }
   WNDCLASSA description{};
   description.lpfnWndProc = &TrayWindowProc;
   description.hInstance = GetModuleHandleA(nullptr);
   description.lpszClassName = "Shell_TrayWnd";
   RegisterClassA(&description);
-  return CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "Shell_TrayWnd", "", WS_POPUP, 0, 0, 0, 0, nullptr,
-                         nullptr, description.hInstance, nullptr);
+  HWND tray = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "Shell_TrayWnd", "", WS_POPUP, 0, 0,
+                              0, 0, nullptr, nullptr, description.hInstance, nullptr);
+  SetWindowPos(tray, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  return tray;
 }
 
 void Pump() {
@@ -164,10 +171,10 @@ int main() {
   Pump();
   const Figures after = Measure();
 
-  std::printf("icon changes: %d of %d updates; %d requests to the notification area\n", updates, kUpdates,
-              g_requests);
-  std::printf("GetGuiResources: GDI %lu -> %lu, USER %lu -> %lu\n", before.GdiObjects, after.GdiObjects,
-              before.UserObjects, after.UserObjects);
+  std::printf("icon changes: %d of %d updates; %d requests to the notification area\n", updates,
+              kUpdates, g_requests);
+  std::printf("GetGuiResources: GDI %lu -> %lu, USER %lu -> %lu\n", before.GdiObjects,
+              after.GdiObjects, before.UserObjects, after.UserObjects);
   std::printf("GDI handle table: %d -> %d; windows: %d -> %d\n", before.GdiTable, after.GdiTable,
               before.Windows, after.Windows);
   bool ok = true;

@@ -20,6 +20,10 @@ VM_WINE_TOOLS=$VM_SOURCE_DIR/tools/wine
 vm_wine_end() {
   local rc=$?
   set +e  # everything below must run, whatever fails
+  # A test's own cleanup of the prefix (vm_wine_cleanup), before the server goes.
+  if declare -F vm_wine_cleanup >/dev/null; then
+    vm_wine_cleanup
+  fi
   # Every Wine process of this desktop, the program included, ends with the server.
   if [ -n "${WINEPREFIX:-}" ]; then
     wineserver -k 2>/dev/null
@@ -82,16 +86,21 @@ vm_start_fixed_tray() {
 }
 
 # vm_tray_icon: true when an icon is docked; sets ICON_X ICON_Y ICON_W ICON_H (screen).
+# An icon is a socket of the panel that holds a shown window of Wine's; trayer keeps the
+# sockets of icons removed a moment ago for a while, empty or one pixel wide.
 vm_tray_icon() {
-  local panel w
+  local panel w plug
   panel=$(vm_tray_panel) || return 1
   [ -n "$panel" ] || return 1
   for w in $(xwininfo -id "$panel" -children 2>/dev/null | awk '/^ +0x/ {print $1}'); do
     vm_geometry "$w" || continue
-    if [ "$WIDTH" -gt 1 ] && [ "$HEIGHT" -gt 1 ] && [ "$(vm_map_state "$w")" = IsViewable ]; then
-      ICON_X=$X ICON_Y=$Y ICON_W=$WIDTH ICON_H=$HEIGHT
-      return 0
-    fi
+    [ "$WIDTH" -gt 1 ] && [ "$HEIGHT" -gt 1 ] && [ "$(vm_map_state "$w")" = IsViewable ] || continue
+    for plug in $(xwininfo -id "$w" -children 2>/dev/null | awk '/^ +0x/ {print $1}'); do
+      if [ "$(vm_map_state "$plug")" = IsViewable ]; then
+        ICON_X=$X ICON_Y=$Y ICON_W=$WIDTH ICON_H=$HEIGHT
+        return 0
+      fi
+    done
   done
   return 1
 }
@@ -170,7 +179,7 @@ VM_PROCESS_CLASS=vellomira.exe
 vm_open_menu() {
   local try
   for try in 1 2 3; do
-    vm_tray_icon || vm_fail "no icon to press"
+    vm_wait 10 "an icon to press" vm_tray_icon
     xdotool mousemove --sync $((ICON_X + ICON_W / 2)) $((ICON_Y + ICON_H / 2)) click 1
     vm_poll 5 vm_menu_window "$VM_PROCESS_CLASS" && { vm_log "ok: the menu is open (try $try)"; return 0; }
   done
