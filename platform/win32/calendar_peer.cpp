@@ -32,7 +32,8 @@ bool CalendarPeer::Grid::HitTest(POINT point, int& row, int& column) const {
     return false;
   }
   row = (point.y - HeaderHeight) / RowHeight;
-  column = point.x * kColumns / Width;
+  // The column whose cell, as Cell draws it, holds x: the last one starting at or before x.
+  column = (kColumns * (point.x + 1) - 1) / Width;
   return true;
 }
 
