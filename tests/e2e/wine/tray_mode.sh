@@ -30,9 +30,20 @@ vm_window_gone "$title" || vm_fail "the window is hidden for Wine but still show
 
 # ---- The menu: two items around a separator; Open opens the window.
 vm_open_menu
-vm_shot menu >/dev/null
+shot=$(vm_shot menu)
 # Two text rows and a separator row, whatever the menu font's height.
 [ "$MENU_H" -ge 35 ] && [ "$MENU_H" -le 70 ] || vm_fail "the menu is $MENU_H pixels high, not two items and a separator"
+# The separator: a line across the middle, between rows of the menu's own colour.
+strip_x=$((MENU_X + 6)) strip_w=$((MENU_W - 12))
+background=$($VM_XTOOL region-uniform "$shot" "$strip_x" $((MENU_Y + 3)) "$strip_w" 1) ||
+  vm_fail "no plain row at the top of the menu"
+separator=""
+for ((y = MENU_Y + MENU_H / 2 - 4; y <= MENU_Y + MENU_H / 2 + 4; y++)); do
+  colour=$($VM_XTOOL region-uniform "$shot" "$strip_x" "$y" "$strip_w" 1) || continue
+  [ "$colour" != "$background" ] && separator=$y && break
+done
+[ -n "$separator" ] || vm_fail "no separator line in the middle of the menu"
+vm_log "ok: two items around a separator"
 vm_choose_in_menu first
 vm_wait 10 "the window open" vm_window_open "$title"
 
