@@ -46,12 +46,16 @@ vm_session_begin() {
   export DBUS_SESSION_BUS_ADDRESS="disabled:"
   unset WAYLAND_DISPLAY XDG_SESSION_TYPE SESSION_MANAGER
   trap vm_session_end EXIT
-  trap 'exit 130' INT TERM
+  trap 'vm_log "interrupted (INT)"; exit 130' INT
+  trap 'vm_log "interrupted (TERM)"; exit 143' TERM
 }
 
 vm_session_end() {
   local rc=$?
   local i
+  # Under errexit one failing step (wait reports the signal that ended a process) would
+  # end the cleanup and leave the rest of the desktop running.
+  set +e
   for ((i = ${#VM_PROCS[@]} - 1; i >= 0; i--)); do
     vm_stop "${VM_PROCS[i]}"
   done
