@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# The Linux program's figures against a bare Qt program that shows one tray icon, both
+# measured in the same run on a private X server with openbox and trayer:
+#   - time from exec to the icon docked in the tray (median of RUNS starts),
+#   - idle RSS (after start-up; for the program also after its window was opened and
+#     hidden again, when the photographs have been drawn),
+#   - wake-ups while hidden: context switches of all threads over IDLE seconds.
+# Goals: start-up within 1.2 x the bare program, RSS within the bare program + 12 MB,
+# no wake-ups at all between hourly refreshes.
+#
+#   bench/qt/tray_bench.sh [BUILD_DIR]      (default build/native; RUNS=9 IDLE=60)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=$(cd "${1:-build/native}" && pwd)
+runs=${RUNS:-9}
+idle=${IDLE:-60}
+export VM_PROGRAM=$build/vellomira VM_EXPECT=$build/tests/e2e/qt/e2e_expect
+bare=$build/bench/qt/bare_tray
+timer=$build/bench/qt/dock_timer
+for f in "$VM_PROGRAM" "$VM_EXPECT" "$bare" "$timer"; do
+  [ -x "$f" ] || { echo "missing $f: build the native preset first" >&2; exit 1; }
+done
+. tests/e2e/qt/common.sh
+vm_session_begin "$build/bench-qt"
+vm_start_xvfb 1024x768x24 2>/dev/null
+vm_start_wm 2>/dev/null
+vm_start_tray trayer 2>/dev/null
+vm_expect "$(date +%F)" 2>/dev/null
+
+PIDS=()
+end_pid() {
+  kill -TERM "$1" 2>/dev/null || true
+  local i
+  for ((i = 0; i < 200; i++)); do vm_pid_ended "$1" && return 0; sleep 0.01; done
+  kill -KILL "$1" 2>/dev/null || true
+}
+trap 'for p in "${PIDS[@]}"; do end_pid "$p"; done; vm_session_end' EXIT
+
+# start PROGRAM: starts it through dock_timer; sets PID and MS.
+start() {
+  local out
+  out=$("$timer" "$1")
+  PID=$(awk '/^pid/ {print $2}' <<<"$out")
+  MS=$(awk '/^docked_ms/ {print $2}' <<<"$out")
+  PIDS+=("$PID")
+  [ -n "$MS" ] || { echo "$1 did not dock" >&2; exit 1; }
+}
+
+median() { tr ' ' '\n' | grep . | sort -g | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
+rss_kb() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }
+switches() {
+  local total=0 f
+  for f in /proc/"$1"/task/*/status; do
+    total=$((total + $(awk '/ctxt_switches/ {s += $2} END {print s}' "$f")))
+  done
+  echo "$total"
+}
+threads() { ls /proc/"$1"/task | wc -l; }
+
+declare -A startup
+for name in bare vellomira; do
+  prog=$bare
+  [ "$name" = vellomira ] && prog=$VM_PROGRAM
+  times=""
+  for ((i = 0; i < runs; i++)); do
+    start "$prog"
+    times+=" $MS"
+    end_pid "$PID"
+    vm_wait 10 "the icon gone" vm_pid_ended "$PID" 2>/dev/null
+  done
+  startup[$name]=$(echo "$times" | median)
+  echo "start-up to docked icon, $name: median ${startup[$name]} ms of$times" >&2
+done
+
+# Idle: the bare program after start-up; ours after start-up, then opened and hidden.
+start "$bare"
+bare_pid=$PID
+sleep 1
+start "$VM_PROGRAM"
+ours=$PID
+vm_wait 10 "the window minimised at start-up" vm_form_minimised 2>/dev/null
+vm_wait 20 "the start-up walk to end" vm_form_hidden 2>/dev/null
+bare_rss=$(rss_kb "$bare_pid")
+ours_rss=$(rss_kb "$ours")
+vm_open_from_tray 2>/dev/null
+vm_wait 10 "the window" vm_form_shown 2>/dev/null
+vm_wait 10 "today's picture" vm_panel_shows bench-open 2>/dev/null
+vm_form_origin
+vm_click $((FX + 464 + 24)) $((FY + 4 + 12))
+vm_wait 5 "the window hidden" vm_form_hidden 2>/dev/null
+ours_rss_used=$(rss_kb "$ours")
+
+b0=$(switches "$bare_pid")
+o0=$(switches "$ours")
+sleep "$idle"  # the measuring window itself
+b1=$(switches "$bare_pid")
+o1=$(switches "$ours")
+
+ratio=$(awk -v a="${startup[vellomira]}" -v b="${startup[bare]}" 'BEGIN {printf "%.2f", a / b}')
+per_minute() { awk -v n="$1" -v s="$idle" 'BEGIN {printf "%.1f", n * 60 / s}'; }
+cat <<REPORT
+figure                                   bare Qt tray   Vellomira      goal
+start-up to docked icon (median, ms)     ${startup[bare]}          ${startup[vellomira]}          <= 1.2 x bare (now ${ratio} x)
+idle RSS after start-up (MB)             $(awk -v k="$bare_rss" 'BEGIN {printf "%.1f", k / 1024}')           $(awk -v k="$ours_rss" 'BEGIN {printf "%.1f", k / 1024}')           <= bare + 12
+idle RSS after open and hide (MB)        -              $(awk -v k="$ours_rss_used" 'BEGIN {printf "%.1f", k / 1024}')           <= bare + 12
+wake-ups while hidden (per minute)       $(per_minute $((b1 - b0)))            $(per_minute $((o1 - o0)))            0
+threads                                  $(threads "$bare_pid")              $(threads "$ours")
+REPORT
