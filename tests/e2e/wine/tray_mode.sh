@@ -62,6 +62,9 @@ centre=$((wx + ww / 2))
 vm_wait 5 "the window where Wine has it" vm_align_window "$title"
 $VM_XTOOL net-wm-state "$XWIN" | grep -qx _NET_WM_STATE_SKIP_TASKBAR ||
   vm_fail "the window would have a taskbar button"
+# The owner window is shown too (at zero size, for X one pixel): it must not have one either.
+vm_no_taskbar_entry "$VM_PROCESS_CLASS" >/dev/null ||
+  vm_fail "windows with a taskbar button: $(vm_no_taskbar_entry "$VM_PROCESS_CLASS" | tr '\n' ' ')"
 
 vm_wine_probe controls "$title" >"$VM_WORK/controls.txt"
 while read -r pattern; do

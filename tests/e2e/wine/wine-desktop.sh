@@ -240,3 +240,19 @@ vm_panel_shows() {
   [ "$n" = 28 ] && top=10  # Image28 sits 3 pixels higher in the panel
   vm_region_equal "$shot" $((CX + 13)) $((CY + top)) "$VM_ARTWORK/moon/Image$n.bmp" >/dev/null
 }
+
+# vm_no_taskbar_entry CLASS: every window of the process class that the window manager
+# manages tells taskbars to leave it out; prints the ones that do not.
+vm_no_taskbar_entry() {
+  local w bad=0 seen=0
+  for w in $(xprop -root _NET_CLIENT_LIST | sed 's/^[^#]*#//; s/,/ /g'); do
+    xprop -id "$w" WM_CLASS 2>/dev/null | grep -q "\"$1\"" || continue
+    seen=$((seen + 1))
+    if ! $VM_XTOOL net-wm-state "$w" | grep -qx _NET_WM_STATE_SKIP_TASKBAR; then
+      echo "$w"
+      bad=1
+    fi
+  done
+  [ "$seen" -gt 0 ] || { echo "no managed window of $1"; return 1; }
+  return "$bad"
+}
