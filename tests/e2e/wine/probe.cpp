@@ -5,7 +5,8 @@
 //                                  of its artwork (moon/ImageN.bmp, icons/TrayIconN.ico)
 //   probe client TITLE             prints the screen position and size of the client area
 //                                  of the top-level window TITLE, as Wine has it, and
-//                                  "visible"/"hidden" and "iconic"/"normal"
+//                                  "visible"/"hidden", "iconic"/"normal" and
+//                                  "active"/"inactive" (the foreground window or not)
 //   probe month YEAR MONTH         prints the picture index of every day of the month
 //   probe window TITLE             prints the window's screen rectangle (x y w h), its
 //                                  style and extended style in hex, and those of its owner
@@ -47,9 +48,10 @@ int Client(const char* title) {
   GetClientRect(window, &client);
   POINT origin{0, 0};
   ClientToScreen(window, &origin);
-  std::printf("%ld %ld %ld %ld %s %s\n", origin.x, origin.y, client.right, client.bottom,
+  std::printf("%ld %ld %ld %ld %s %s %s\n", origin.x, origin.y, client.right, client.bottom,
               IsWindowVisible(window) ? "visible" : "hidden",
-              IsIconic(window) ? "iconic" : "normal");
+              IsIconic(window) ? "iconic" : "normal",
+              GetForegroundWindow() == window ? "active" : "inactive");
   return 0;
 }
 

@@ -9,7 +9,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine-desktop.sh"
 
 title="Vellomira V1.5"
-today=${VM_TODAY:-2024-06-14}
+# A waning day far from new moon: the start-up animation takes a while (22 steps).
+today=${VM_TODAY:-2024-06-27}
 VM_TIME_SHIFT=$(($(date -d "$today 12:00" +%s) - $(date +%s)))
 vm_wine_begin "${VM_ARTIFACTS:-}"
 
@@ -24,6 +25,8 @@ vm_wine_spawn app "$VM_WORK/app" Vellomira.exe
 
 # ---- Start-up: the icon docks with today's phase; the window hides after the animation.
 vm_wait 30 "the icon docked" vm_tray_icon
+vm_wait 5 "the window shown minimised during the start-up animation" vm_window_minimised "$title"
+[ "$CACTIVE" = inactive ] || vm_fail "the window was activated at start"
 vm_wait 15 "today's phase icon (TrayIcon$today_n)" vm_tray_icon_shows "$VM_ARTWORK/icons/TrayIcon$today_n.ico"
 vm_wait 15 "the window hidden after the start-up animation" vm_window_hidden "$title"
 vm_window_gone "$title" || vm_fail "the window is hidden for Wine but still shown by X"
@@ -81,9 +84,6 @@ CONTROLS
 vm_log "ok: the controls in their places"
 
 vm_client "$title"
-vm_geometry "$XWIN"
-vm_log "Wine: window at $wx,$wy, client at $CX,$CY; X: window at $X,$Y"
-if [ -n "${VM_DEBUG:-}" ]; then xwininfo -root -tree >"$VM_WORK/tree.txt"; xwininfo -id "$XWIN" >"$VM_WORK/xwin.txt"; vm_shot debug; fi
 vm_wait 5 "today's moon picture (Image$today_n) in the panel" vm_panel_shows "$today_n"
 shot=$(vm_shot open)
 for symbol in "newimg 328 215" "firstimg 328 247" "fullimg 328 279" "lastimg 328 311"; do

@@ -135,16 +135,18 @@ vm_wine_probe() {
   fi
 }
 
-# vm_client TITLE: sets CX CY CW CH and CSTATE (visible/hidden iconic/normal) from Wine's
+# vm_client TITLE: sets CX CY CW CH, CVIS (visible/hidden), CICON (iconic/normal) and
+# CACTIVE (active/inactive) from Wine's
 # own view of the window, which can differ from the X geometry under openbox.
 vm_client() {
   local line
   line=$(vm_wine_probe client "$1") || return 1
-  read -r CX CY CW CH CVIS CICON <<<"$line"
-  [ -n "${CICON:-}" ]
+  read -r CX CY CW CH CVIS CICON CACTIVE <<<"$line"
+  [ -n "${CACTIVE:-}" ]
 }
 vm_window_open() { vm_client "$1" && [ "$CVIS" = visible ] && [ "$CICON" = normal ]; }
 vm_window_hidden() { vm_client "$1" && [ "$CVIS" = hidden ]; }
+vm_window_minimised() { vm_client "$1" && [ "$CVIS" = visible ] && [ "$CICON" = iconic ]; }
 
 # vm_menu_window PROCESS: the id of an open popup menu of the program (an unmanaged
 # window of the process's class with the menu's size); sets MENU_X MENU_Y MENU_W MENU_H.
