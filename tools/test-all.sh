@@ -23,6 +23,9 @@ ctest --preset asan -j "$jobs"
 if grep -q '"win32"' CMakePresets.json; then
   step "Windows build and tests under Wine"
   cmake --preset win32 >/dev/null
-  cmake --build --preset win32 -j "$jobs"
+  cmake --build --preset win32 -j "$jobs"   # also makes the zip and the installer
+  tools/wine/make-prefix.sh                 # a 32-bit Wine prefix, once
+  tools/wine/start-server.sh                # a warm wineserver with its stdio detached
+  trap 'tools/wine/stop-server.sh || true' EXIT
   ctest --preset win32
 fi
