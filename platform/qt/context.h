@@ -72,7 +72,7 @@ class UserInputScope {
 
 // Runs `fn` from the event loop, after the current event.
 void Post(std::function<void()> fn);
-// Whether RunEventLoop is running (posted steps will run).
-bool EventLoopRunning();
+// Whether the event loop has run and ended: posted steps will not run any more.
+bool EventLoopEnded();
 
 }  // namespace qtbackend

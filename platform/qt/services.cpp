@@ -20,7 +20,7 @@ namespace qtbackend {
 namespace {
 
 bool g_quit_requested = false;
-int g_loop_depth = 0;
+bool g_loop_ended = false;
 
 // Not a window of the desktop at all: the handle a component's messages are sent to.
 class MessagePeer final : public ui::backend::MessageWindowPeer, public HWND__ {
@@ -69,7 +69,7 @@ QPoint BesidePoint(const QPoint& cursor, const QSize& size) {
 
 }  // namespace
 
-bool EventLoopRunning() { return g_loop_depth > 0; }
+bool EventLoopEnded() { return g_loop_ended; }
 
 }  // namespace qtbackend
 
@@ -133,12 +133,10 @@ CalendarDate Today() {
 
 void RunEventLoop(TApplication& /*application*/) {
   qtbackend::EnsureApplication();
-  if (qtbackend::g_quit_requested) {
-    return;
+  if (!qtbackend::g_quit_requested) {
+    QApplication::exec();
   }
-  ++qtbackend::g_loop_depth;
-  QApplication::exec();
-  --qtbackend::g_loop_depth;
+  qtbackend::g_loop_ended = true;
 }
 
 void QuitEventLoop() {

@@ -607,7 +607,7 @@ BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data) {
       }
       record->deleting = true;
       qtbackend::Post(FlushDeleted);
-      if (!qtbackend::EventLoopRunning()) {
+      if (qtbackend::EventLoopEnded()) {
         FlushDeleted();  // no loop will run the posted step
       }
       return 1;

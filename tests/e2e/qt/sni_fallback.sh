@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# No XEmbed tray, but a StatusNotifierItem host on the session bus (as on KDE, or GNOME
+# with its extension): the program registers an item with today's icon instead, stays
+# hidden after start-up, and the host's activation (a left click) opens its menu.
+set -euo pipefail
+. "$(dirname "$0")/common.sh"
+: "${VM_SNI_HOST:?the stand-in host}"
+
+today="2026-12-20"
+vm_session_begin "${VM_ARTIFACTS:-}"
+vm_start_xvfb 1024x768x24
+vm_start_wm
+vm_expect "$today"
+
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/bus"
+vm_spawn bus dbus-daemon --session --nofork --nopidfile --address="$DBUS_SESSION_BUS_ADDRESS"
+vm_wait 10 "the session bus" test -S "$XDG_RUNTIME_DIR/bus"
+mkfifo "$VM_WORK/host.in"
+vm_spawn host sh -c 'exec "$1" <"$2"' host "$VM_SNI_HOST" "$VM_WORK/host.in"
+exec 7>"$VM_WORK/host.in"
+vm_wait 10 "the host on the bus" grep -qx watching "$VM_WORK/host.log"
+
+# host_do N COMMAND: sends a command and waits for its N-th answer in the host's log.
+answers=0
+host_answered() { [ "$(grep -cx -E 'ok|failed|no item' "$VM_WORK/host.log")" -ge "$answers" ]; }
+host_do() {
+  answers=$((answers + 1))
+  echo "$1" >&7
+  vm_wait 10 "the host's answer to '$1'" host_answered
+  [ "$(grep -x -E 'ok|failed|no item' "$VM_WORK/host.log" | tail -1)" = ok ] || vm_fail "the host could not: $1"
+}
+
+vm_app_start "$today 12:00:00"
+vm_wait 20 "an item registered with the host" grep -q '^registered ' "$VM_WORK/host.log"
+vm_wait 10 "the window minimised at start-up" vm_form_minimised
+vm_wait 15 "the window hidden after the start-up walk" vm_form_hidden
+[ -z "$(vm_icon_window)" ] || vm_fail "an XEmbed icon was made with no XEmbed tray"
+host_do "icon $VM_WORK/item-icon.png"
+vm_region_equal "$VM_WORK/item-icon.png" 0 0 "$EXPECT/icon.png" || vm_fail "the item does not show today's icon"
+
+# A left click in the host: the menu at the cursor; Open shows the window.
+xdotool mousemove --sync 600 400
+host_do "activate 600 400"
+vm_wait 5 "the menu" vm_menu_open
+vm_shot 01-menu >/dev/null
+vm_menu_item 0
+vm_wait 10 "the window open" vm_form_shown
+vm_wait 10 "today's moon picture in the panel" vm_panel_shows 02-open
+grep -qx _NET_WM_STATE_SKIP_TASKBAR <<<"$(vm_net_wm_state "$(vm_form_window)")" ||
+  vm_fail "with a notification area the window must stay off the taskbar"
+[ "$(grep -c "^registered " "$VM_WORK/host.log")" -eq 1 ] || vm_fail "the item registered more than once: $(grep "^registered " "$VM_WORK/host.log" | tr "\n" " ")"
+exec 7>&-
+vm_log "pass"

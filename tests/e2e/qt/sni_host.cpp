@@ -1,0 +1,154 @@
+// A stand-in for a desktop's StatusNotifierItem host, for the end-to-end test of the
+// program's fallback where there is no XEmbed tray: it owns
+// org.kde.StatusNotifierWatcher on the session bus, says a host is registered, and
+// records the items that register. On a line "activate X Y" on its input it activates
+// the last item (a left click), on "context X Y" it asks for its context menu, and on
+// "icon FILE" it saves the item's 16-pixel IconPixmap as an image.
+//
+// Prints "registered SERVICE" for each item and "ok" after each command.
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
+#include <QImage>
+#include <QSocketNotifier>
+#include <QTextStream>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+
+class Watcher final : public QDBusVirtualObject {
+ public:
+  QString introspect(const QString& /*path*/) const override {
+    return QStringLiteral(
+        "<interface name=\"org.kde.StatusNotifierWatcher\">"
+        "<method name=\"RegisterStatusNotifierItem\"><arg name=\"service\" type=\"s\" direction=\"in\"/></method>"
+        "<method name=\"RegisterStatusNotifierHost\"><arg name=\"service\" type=\"s\" direction=\"in\"/></method>"
+        "<property name=\"RegisteredStatusNotifierItems\" type=\"as\" access=\"read\"/>"
+        "<property name=\"IsStatusNotifierHostRegistered\" type=\"b\" access=\"read\"/>"
+        "<property name=\"ProtocolVersion\" type=\"i\" access=\"read\"/>"
+        "<signal name=\"StatusNotifierItemRegistered\"><arg type=\"s\"/></signal>"
+        "</interface>");
+  }
+
+  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+    const QString member = message.member();
+    if (message.interface() == "org.freedesktop.DBus.Properties") {
+      const QString name = message.arguments().value(1).toString();
+      if (member == "Get") {
+        connection.send(message.createReply(QVariant::fromValue(QDBusVariant(Property(name)))));
+      } else if (member == "GetAll") {
+        QVariantMap all;
+        for (const char* p : {"RegisteredStatusNotifierItems", "IsStatusNotifierHostRegistered", "ProtocolVersion"}) {
+          all.insert(p, Property(p));
+        }
+        connection.send(message.createReply(QVariant::fromValue(all)));
+      }
+      return true;
+    }
+    if (member == "RegisterStatusNotifierItem") {
+      QString service = message.arguments().value(0).toString();
+      // An item may give its object path instead; then the sender is the service.
+      if (service.startsWith('/')) {
+        service = message.service();
+      }
+      items.push_back(service);
+      std::printf("registered %s\n", qPrintable(service));
+      std::fflush(stdout);
+      connection.send(message.createReply());
+      QDBusMessage signal = QDBusMessage::createSignal("/StatusNotifierWatcher", kWatcher, "StatusNotifierItemRegistered");
+      signal << service;
+      connection.send(signal);
+      return true;
+    }
+    if (member == "RegisterStatusNotifierHost") {
+      connection.send(message.createReply());
+      return true;
+    }
+    return false;
+  }
+
+  QVariant Property(const QString& name) const {
+    if (name == "RegisteredStatusNotifierItems") return items;
+    if (name == "IsStatusNotifierHostRegistered") return true;
+    if (name == "ProtocolVersion") return 0;
+    return {};
+  }
+
+  QStringList items;
+};
+
+QDBusMessage CallItem(const QString& service, const QString& interface, const QString& method, const QVariantList& args) {
+  QDBusMessage call = QDBusMessage::createMethodCall(service, "/StatusNotifierItem", interface, method);
+  call.setArguments(args);
+  return QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
+}
+
+bool SaveIcon(const QString& service, const QString& file) {
+  const QDBusMessage reply = CallItem(service, "org.freedesktop.DBus.Properties", "Get",
+                                      {QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("IconPixmap")});
+  if (reply.type() != QDBusMessage::ReplyMessage) {
+    return false;
+  }
+  const QDBusArgument arg = reply.arguments().value(0).value<QDBusVariant>().variant().value<QDBusArgument>();
+  arg.beginArray();
+  while (!arg.atEnd()) {
+    int width = 0, height = 0;
+    QByteArray bytes;
+    arg.beginStructure();
+    arg >> width >> height >> bytes;
+    arg.endStructure();
+    if (width == 16 && height == 16 && bytes.size() == 16 * 16 * 4) {
+      QImage image(16, 16, QImage::Format_ARGB32);
+      for (int i = 0; i < 256; ++i) {
+        const auto* p = reinterpret_cast<const uchar*>(bytes.constData()) + i * 4;  // ARGB, big-endian
+        image.setPixel(i % 16, i / 16, qRgba(p[1], p[2], p[3], p[0]));
+      }
+      return image.save(file);
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  Watcher watcher;
+  if (!bus.registerVirtualObject("/StatusNotifierWatcher", &watcher) || !bus.registerService(kWatcher)) {
+    std::fprintf(stderr, "sni_host: cannot own %s\n", qPrintable(kWatcher));
+    return 1;
+  }
+  std::printf("watching\n");
+  std::fflush(stdout);
+  QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+  QObject::connect(&input, &QSocketNotifier::activated, [&] {
+    char line[512];
+    const ssize_t n = read(STDIN_FILENO, line, sizeof line - 1);
+    if (n <= 0) {
+      QCoreApplication::quit();
+      return;
+    }
+    line[n] = '\0';
+    const QStringList words = QString::fromLocal8Bit(line).trimmed().split(' ');
+    if (watcher.items.isEmpty()) {
+      std::printf("no item\n");
+    } else if (words.value(0) == "activate" || words.value(0) == "context") {
+      const QString method = words[0] == "activate" ? "Activate" : "ContextMenu";
+      const QDBusMessage reply = CallItem(watcher.items.last(), "org.kde.StatusNotifierItem", method,
+                                          {words.value(1).toInt(), words.value(2).toInt()});
+      std::printf("%s\n", reply.type() == QDBusMessage::ReplyMessage ? "ok" : "failed");
+    } else if (words.value(0) == "icon") {
+      std::printf("%s\n", SaveIcon(watcher.items.last(), words.value(1)) ? "ok" : "failed");
+    }
+    std::fflush(stdout);
+  });
+  return QCoreApplication::exec();
+}
