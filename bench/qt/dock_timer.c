@@ -40,7 +40,8 @@ static int Viewable(xcb_connection_t* c, xcb_window_t top, xcb_window_t* out) {
       queue[tail++] = kids[i];
       xcb_get_window_attributes_reply_t* a =
           xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, kids[i]), NULL);
-      if (a != NULL && a->map_state == XCB_MAP_STATE_VIEWABLE && queue[head - 1] != top && found < kMaxWindows) {
+      if (a != NULL && a->map_state == XCB_MAP_STATE_VIEWABLE && queue[head - 1] != top &&
+          found < kMaxWindows) {
         xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, kids[i]), NULL);
         if (g != NULL && g->width <= 64 && g->height <= 64) {
           out[found++] = kids[i];

@@ -4,7 +4,8 @@
 #   - time from exec to the icon docked in the tray (median of RUNS starts),
 #   - idle RSS (after start-up; for the program also after its window was opened and
 #     hidden again, when the photographs have been drawn),
-#   - wake-ups while hidden: context switches of all threads over IDLE seconds.
+#   - wake-ups while hidden: context switches of all threads over IDLE seconds, then
+#     system calls of all threads over another IDLE seconds (strace).
 # Goals: start-up within 1.2 x the bare program, RSS within the bare program + 12 MB,
 # no wake-ups at all between hourly refreshes.
 #
@@ -48,13 +49,7 @@ start() {
 
 median() { tr ' ' '\n' | grep . | sort -g | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
 rss_kb() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }
-switches() {
-  local total=0 f
-  for f in /proc/"$1"/task/*/status; do
-    total=$((total + $(awk '/ctxt_switches/ {s += $2} END {print s}' "$f")))
-  done
-  echo "$total"
-}
+switches_of() { awk '/ctxt_switches/ {s += $2} END {print s + 0}' "$1/status" 2>/dev/null || echo 0; }
 threads() { ls /proc/"$1"/task | wc -l; }
 
 declare -A startup
@@ -90,11 +85,38 @@ vm_click $((FX + 464 + 24)) $((FY + 4 + 12))
 vm_wait 5 "the window hidden" vm_form_hidden 2>/dev/null
 ours_rss_used=$(rss_kb "$ours")
 
-b0=$(switches "$bare_pid")
-o0=$(switches "$ours")
+# Qt's pool of drawing threads ends its threads 30 s after their last picture: a one-off
+# after the window was hidden, not an idle wake-up. Wait for them to go.
+pooled() { cat /proc/"$1"/task/*/comm 2>/dev/null | grep -c 'Thread (pooled)' || true; }
+vm_wait 60 "the drawing threads to end" test "$(pooled "$ours")" -eq 0 2>/dev/null
+
+# Two windows of IDLE seconds: first the context switches of every thread, then (since
+# tracing itself switches) the system calls of every thread under strace. Attaching
+# interrupts each blocked call once (restart_syscall): those are not counted.
+declare -A s0
+for t in /proc/"$bare_pid"/task/* /proc/"$ours"/task/*; do s0[$t]=$(switches_of "$t"); done
 sleep "$idle"  # the measuring window itself
-b1=$(switches "$bare_pid")
-o1=$(switches "$ours")
+delta() {
+  local total=0 t
+  for t in /proc/"$1"/task/*; do
+    [ -n "${s0[$t]:-}" ] && total=$((total + $(switches_of "$t") - ${s0[$t]}))
+  done
+  echo "$total"
+}
+b_switch=$(delta "$bare_pid")
+o_switch=$(delta "$ours")
+strace -f -c -q -p "$bare_pid" -o "$VM_WORK/strace-bare.txt" &
+strace_bare=$!
+strace -f -c -q -p "$ours" -o "$VM_WORK/strace-vellomira.txt" &
+strace_ours=$!
+sleep "$idle"  # the measuring window itself
+kill -INT "$strace_bare" "$strace_ours"
+wait "$strace_bare" "$strace_ours" || true
+syscalls() {
+  awk '$NF == "total" {t = $4} $NF == "restart_syscall" {r = $4} END {print t - r}' "$1"
+}
+b_calls=$(syscalls "$VM_WORK/strace-bare.txt")
+o_calls=$(syscalls "$VM_WORK/strace-vellomira.txt")
 
 ratio=$(awk -v a="${startup[vellomira]}" -v b="${startup[bare]}" 'BEGIN {printf "%.2f", a / b}')
 per_minute() { awk -v n="$1" -v s="$idle" 'BEGIN {printf "%.1f", n * 60 / s}'; }
@@ -103,6 +125,7 @@ figure                                   bare Qt tray   Vellomira      goal
 start-up to docked icon (median, ms)     ${startup[bare]}          ${startup[vellomira]}          <= 1.2 x bare (now ${ratio} x)
 idle RSS after start-up (MB)             $(awk -v k="$bare_rss" 'BEGIN {printf "%.1f", k / 1024}')           $(awk -v k="$ours_rss" 'BEGIN {printf "%.1f", k / 1024}')           <= bare + 12
 idle RSS after open and hide (MB)        -              $(awk -v k="$ours_rss_used" 'BEGIN {printf "%.1f", k / 1024}')           <= bare + 12
-wake-ups while hidden (per minute)       $(per_minute $((b1 - b0)))            $(per_minute $((o1 - o0)))            0
+system calls while hidden (per minute)   $(per_minute "$b_calls")            $(per_minute "$o_calls")            0
+context switches while hidden (/min)     $(per_minute "$b_switch")            $(per_minute "$o_switch")            0
 threads                                  $(threads "$bare_pid")              $(threads "$ours")
 REPORT

@@ -51,11 +51,19 @@ void ForEachMessageWindow(const std::function<void(ui::TMessageWindow&)>& fn) {
   }
 }
 
-bool NotificationAreaPresent() { return tray::Present(); }
+bool NotificationAreaPresent() {
+  return tray::Present();
+}
 
-UserInputScope::UserInputScope() { ++g_user_input; }
-UserInputScope::~UserInputScope() { --g_user_input; }
-bool UserInputScope::Active() { return g_user_input > 0; }
+UserInputScope::UserInputScope() {
+  ++g_user_input;
+}
+UserInputScope::~UserInputScope() {
+  --g_user_input;
+}
+bool UserInputScope::Active() {
+  return g_user_input > 0;
+}
 
 void Post(std::function<void()> fn) {
   EnsureApplication();
@@ -64,5 +72,9 @@ void Post(std::function<void()> fn) {
 
 }  // namespace qtbackend
 
-HWND__::HWND__() { qtbackend::Handles().insert(this); }
-HWND__::~HWND__() { qtbackend::Handles().erase(this); }
+HWND__::HWND__() {
+  qtbackend::Handles().insert(this);
+}
+HWND__::~HWND__() {
+  qtbackend::Handles().erase(this);
+}

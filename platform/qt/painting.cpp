@@ -82,9 +82,11 @@ void DrawLabel(QPainter& painter, const ui::TLabel& label) {
   painter.setPen(ColorOf(label.Font().Color, QPalette()));
   const QFontMetrics metrics(font);
   const QString text = QString::fromUtf8(label.Caption());
-  const int width = label.AutoSize ? std::max(b.Width, metrics.horizontalAdvance(text) + 1) : b.Width;
+  const int width =
+      label.AutoSize ? std::max(b.Width, metrics.horizontalAdvance(text) + 1) : b.Width;
   const int height = label.AutoSize ? std::max(b.Height, metrics.height()) : b.Height;
-  painter.drawText(QRect(b.Left, b.Top, width, height), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+  painter.drawText(QRect(b.Left, b.Top, width, height),
+                   Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
 }
 
 void PaintGraphicChildren(QPainter& painter, const ui::TWinControl& control) {
@@ -94,7 +96,8 @@ void PaintGraphicChildren(QPainter& painter, const ui::TWinControl& control) {
     }
     if (const auto* image = dynamic_cast<const ui::TImage*>(child)) {
       const ui::TRect& b = image->Bounds();
-      DrawBitmap(painter, image->Picture(), QRect(b.Left, b.Top, b.Width, b.Height), image->Stretch);
+      DrawBitmap(painter, image->Picture(), QRect(b.Left, b.Top, b.Width, b.Height),
+                 image->Stretch);
     } else if (const auto* label = dynamic_cast<const ui::TLabel*>(child)) {
       DrawLabel(painter, *label);
     }

@@ -170,7 +170,8 @@ class FormPeer final : public Peer {
   void OrderTabs() {
     std::vector<const ui::TWinControl*> children;
     for (const ui::TControl* c : form_.Controls()) {
-      if (const auto* w = dynamic_cast<const ui::TWinControl*>(c); w != nullptr && w->Peer() != nullptr) {
+      if (const auto* w = dynamic_cast<const ui::TWinControl*>(c);
+          w != nullptr && w->Peer() != nullptr) {
         children.push_back(w);
       }
     }
@@ -209,7 +210,8 @@ class OwnerPeer final : public Peer {
 template <class W, class C>
 class ChildPeer : public Peer {
  public:
-  explicit ChildPeer(C& control) : control_(control), widget_(new W(control, ParentWidget(control))) {}
+  explicit ChildPeer(C& control)
+      : control_(control), widget_(new W(control, ParentWidget(control))) {}
   ~ChildPeer() override { delete widget_.data(); }
 
   QWidget* Widget() override { return widget_.data(); }
@@ -221,7 +223,9 @@ class ChildPeer : public Peer {
     widget_->Sync();
     widget_->setVisible(control_.Visible());
   }
-  void Invalidate(const ui::TRect& area) override { widget_->update(area.Left, area.Top, area.Width, area.Height); }
+  void Invalidate(const ui::TRect& area) override {
+    widget_->update(area.Left, area.Top, area.Width, area.Height);
+  }
 
   bool ShowCommand(int command) override {
     const bool was = widget_->isVisible();
@@ -292,7 +296,8 @@ class ButtonWidget final : public QPushButton {
 // Rows of the list's own height, whatever the font would ask for.
 class RowDelegate final : public QStyledItemDelegate {
  public:
-  explicit RowDelegate(const int& height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
+  explicit RowDelegate(const int& height, QObject* parent)
+      : QStyledItemDelegate(parent), height_(height) {}
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     return {QStyledItemDelegate::sizeHint(option, index).width(), height_};
   }
@@ -312,8 +317,10 @@ class ListWidget final : public QListWidget {
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     // The selection keeps its colour when the list loses the focus, as list boxes do.
     QPalette p = palette();
-    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
-    p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::HighlightedText));
+    p.setColor(QPalette::Inactive, QPalette::Highlight,
+               p.color(QPalette::Active, QPalette::Highlight));
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText,
+               p.color(QPalette::Active, QPalette::HighlightedText));
     setPalette(p);
   }
 
@@ -359,12 +366,24 @@ class ListWidget final : public QListWidget {
     const int at = list_.ItemIndex();
     int to = -2;
     switch (event->key()) {
-      case Qt::Key_Up: to = std::max(0, at - 1); break;
-      case Qt::Key_Down: to = std::min(count - 1, at + 1); break;
-      case Qt::Key_PageUp: to = std::max(0, at - page); break;
-      case Qt::Key_PageDown: to = std::min(count - 1, at + page); break;
-      case Qt::Key_Home: to = 0; break;
-      case Qt::Key_End: to = count - 1; break;
+      case Qt::Key_Up:
+        to = std::max(0, at - 1);
+        break;
+      case Qt::Key_Down:
+        to = std::min(count - 1, at + 1);
+        break;
+      case Qt::Key_PageUp:
+        to = std::max(0, at - page);
+        break;
+      case Qt::Key_PageDown:
+        to = std::min(count - 1, at + page);
+        break;
+      case Qt::Key_Home:
+        to = 0;
+        break;
+      case Qt::Key_End:
+        to = count - 1;
+        break;
       default:
         if (!event->text().isEmpty() && event->text()[0].isPrint()) {
           to = NextStartingWith(event->text()[0], at);
@@ -472,13 +491,27 @@ class CalendarWidget final : public QWidget {
   void keyPressEvent(QKeyEvent* event) override {
     ui::CalendarKey key;
     switch (event->key()) {
-      case Qt::Key_Left: key = ui::CalendarKey::Left; break;
-      case Qt::Key_Right: key = ui::CalendarKey::Right; break;
-      case Qt::Key_Up: key = ui::CalendarKey::Up; break;
-      case Qt::Key_Down: key = ui::CalendarKey::Down; break;
-      case Qt::Key_Home: key = ui::CalendarKey::Home; break;
-      case Qt::Key_End: key = ui::CalendarKey::End; break;
-      default: QWidget::keyPressEvent(event); return;
+      case Qt::Key_Left:
+        key = ui::CalendarKey::Left;
+        break;
+      case Qt::Key_Right:
+        key = ui::CalendarKey::Right;
+        break;
+      case Qt::Key_Up:
+        key = ui::CalendarKey::Up;
+        break;
+      case Qt::Key_Down:
+        key = ui::CalendarKey::Down;
+        break;
+      case Qt::Key_Home:
+        key = ui::CalendarKey::Home;
+        break;
+      case Qt::Key_End:
+        key = ui::CalendarKey::End;
+        break;
+      default:
+        QWidget::keyPressEvent(event);
+        return;
     }
     UserInputScope input;
     calendar_.UserKey(key);
@@ -495,7 +528,8 @@ class CalendarWidget final : public QWidget {
     const int x1 = (column + 1) * width() / ui::TCalendar::kColumns;
     const int y0 = row * height() / rows;
     const int y1 = (row + 1) * height() / rows;
-    return {x0, y0, x1 - x0 - (column + 1 < ui::TCalendar::kColumns ? 1 : 0), y1 - y0 - (row + 1 < rows ? 1 : 0)};
+    return {x0, y0, x1 - x0 - (column + 1 < ui::TCalendar::kColumns ? 1 : 0),
+            y1 - y0 - (row + 1 < rows ? 1 : 0)};
   }
 
   ui::TCalendar& calendar_;
@@ -537,7 +571,9 @@ void UpdateTaskbarEntries() {
   }
 }
 
-void NotificationAreaChanged() { UpdateTaskbarEntries(); }
+void NotificationAreaChanged() {
+  UpdateTaskbarEntries();
+}
 
 }  // namespace qtbackend
 

@@ -14,6 +14,7 @@
 
 #include "backend.h"
 #include "context.h"
+#include "x11.h"
 
 namespace qtbackend {
 
@@ -69,7 +70,9 @@ QPoint BesidePoint(const QPoint& cursor, const QSize& size) {
 
 }  // namespace
 
-bool EventLoopEnded() { return g_loop_ended; }
+bool EventLoopEnded() {
+  return g_loop_ended;
+}
 
 }  // namespace qtbackend
 
@@ -96,7 +99,9 @@ HICON CreateIconHandle(const IconImage& image) {
   return icon.release();
 }
 
-void DestroyIconHandle(HICON icon) { std::unique_ptr<HICON__> owned(icon); }
+void DestroyIconHandle(HICON icon) {
+  std::unique_ptr<HICON__> owned(icon);
+}
 
 int TrackPopupMenu(TPopupMenu& menu, int x, int y) {
   qtbackend::EnsureApplication();
@@ -118,9 +123,18 @@ int TrackPopupMenu(TPopupMenu& menu, int x, int y) {
 
 int MessageBox(std::string_view text, std::string_view caption, UINT flags) {
   qtbackend::EnsureApplication();
-  const QMessageBox::Icon icon = (flags & MB_ICONERROR) != 0 ? QMessageBox::Critical : QMessageBox::NoIcon;
+  const QMessageBox::Icon icon =
+      (flags & MB_ICONERROR) != 0 ? QMessageBox::Critical : QMessageBox::NoIcon;
+  // Over the window it concerns when that is on screen, as the program's own dialog.
+  QWidget* over = QApplication::activeWindow();
+  if (over == nullptr || !over->isVisible()) {
+    over = nullptr;
+  }
   QMessageBox box(icon, QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())),
-                  QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), QMessageBox::Ok);
+                  QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+                  QMessageBox::Ok, over);
+  box.winId();
+  qtbackend::x11::SetSkipTaskbar(box, qtbackend::KeepOffTaskbar());
   // Modal, with its own loop: timers keep ticking meanwhile.
   box.exec();
   return 1;  // IDOK
@@ -164,15 +178,24 @@ SHORT GetKeyState(int virtual_key) {
   const Qt::KeyboardModifiers down = QGuiApplication::queryKeyboardModifiers();
   Qt::KeyboardModifier wanted = Qt::NoModifier;
   switch (virtual_key) {
-    case VK_SHIFT: wanted = Qt::ShiftModifier; break;
-    case VK_CONTROL: wanted = Qt::ControlModifier; break;
-    case VK_MENU: wanted = Qt::AltModifier; break;
-    default: return 0;
+    case VK_SHIFT:
+      wanted = Qt::ShiftModifier;
+      break;
+    case VK_CONTROL:
+      wanted = Qt::ControlModifier;
+      break;
+    case VK_MENU:
+      wanted = Qt::AltModifier;
+      break;
+    default:
+      return 0;
   }
   return (down & wanted) != 0 ? static_cast<SHORT>(-0x8000) : 0;
 }
 
-LRESULT DefWindowProcA(HWND /*window*/, UINT /*message*/, WPARAM /*wparam*/, LPARAM /*lparam*/) { return 0; }
+LRESULT DefWindowProcA(HWND /*window*/, UINT /*message*/, WPARAM /*wparam*/, LPARAM /*lparam*/) {
+  return 0;
+}
 
 UINT RegisterWindowMessageA(const char* name) {
   // Numbers from the range the desktop keeps for registered messages.

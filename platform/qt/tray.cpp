@@ -36,7 +36,7 @@ constexpr uint16_t kSlotSize = 22;
 constexpr int kTipDelayMs = 700;
 
 constexpr UINT kMouseMove = 0x200;
-constexpr UINT kPress[] = {0x201, 0x207, 0x204};     // by X button 1, 2, 3
+constexpr UINT kPress[] = {0x201, 0x207, 0x204};  // by X button 1, 2, 3
 constexpr UINT kRelease[] = {0x202, 0x208, 0x205};
 constexpr UINT kDoubleClick[] = {0x203, 0x209, 0x206};
 
@@ -80,7 +80,8 @@ void DeliverMouse(Key key, UINT code) {
   Post([key, code] {
     Record* record = Find(key);
     HWND__* window = Lookup(key.Window);
-    if (record == nullptr || record->deleting || window == nullptr || window->MessageWindow() == nullptr) {
+    if (record == nullptr || record->deleting || window == nullptr ||
+        window->MessageWindow() == nullptr) {
       return;
     }
     UserInputScope input;
@@ -124,27 +125,28 @@ bool QuerySniHost() {
 class SniView final : public IconView {
  public:
   explicit SniView(Key key) {
-    QObject::connect(&icon_, &QSystemTrayIcon::activated, [key](QSystemTrayIcon::ActivationReason reason) {
-      switch (reason) {
-        case QSystemTrayIcon::Trigger:
-          DeliverMouse(key, 0x201);
-          DeliverMouse(key, 0x202);
-          break;
-        case QSystemTrayIcon::Context:
-          DeliverMouse(key, 0x204);
-          DeliverMouse(key, 0x205);
-          break;
-        case QSystemTrayIcon::MiddleClick:
-          DeliverMouse(key, 0x207);
-          DeliverMouse(key, 0x208);
-          break;
-        case QSystemTrayIcon::DoubleClick:
-          DeliverMouse(key, 0x203);
-          break;
-        default:
-          break;
-      }
-    });
+    QObject::connect(&icon_, &QSystemTrayIcon::activated,
+                     [key](QSystemTrayIcon::ActivationReason reason) {
+                       switch (reason) {
+                         case QSystemTrayIcon::Trigger:
+                           DeliverMouse(key, 0x201);
+                           DeliverMouse(key, 0x202);
+                           break;
+                         case QSystemTrayIcon::Context:
+                           DeliverMouse(key, 0x204);
+                           DeliverMouse(key, 0x205);
+                           break;
+                         case QSystemTrayIcon::MiddleClick:
+                           DeliverMouse(key, 0x207);
+                           DeliverMouse(key, 0x208);
+                           break;
+                         case QSystemTrayIcon::DoubleClick:
+                           DeliverMouse(key, 0x203);
+                           break;
+                         default:
+                           break;
+                       }
+                     });
   }
   void Update(const QImage& image, const QString& tip) override {
     icon_.setIcon(QIcon(QPixmap::fromImage(image)));
@@ -176,7 +178,8 @@ class XEmbedHost {
     x11::AddEventHandler([this](xcb_generic_event_t* e) { return HandleEvent(e); });
     xcb_connection_t* c = x11::Connection();
     std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection_), nullptr), &std::free);
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection_), nullptr),
+        &std::free);
     if (owner && owner->owner != XCB_NONE) {
       Adopt(owner->owner);
     }
@@ -197,14 +200,19 @@ class XEmbedHost {
     xcb_connection_t* c = x11::Connection();
     std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
         xcb_get_property_reply(
-            c, xcb_get_property(c, 0, manager_, x11::Atom("_NET_SYSTEM_TRAY_VISUAL"), XCB_ATOM_VISUALID, 0, 1),
+            c,
+            xcb_get_property(c, 0, manager_, x11::Atom("_NET_SYSTEM_TRAY_VISUAL"),
+                             XCB_ATOM_VISUALID, 0, 1),
             nullptr),
         &std::free);
     if (reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) >= 4) {
-      const xcb_visualid_t id = *static_cast<const xcb_visualid_t*>(xcb_get_property_value(reply.get()));
+      const xcb_visualid_t id =
+          *static_cast<const xcb_visualid_t*>(xcb_get_property_value(reply.get()));
       // Only a 32-bit visual is worth a window of its own kind: it gives real transparency.
-      for (auto screens = xcb_setup_roots_iterator(xcb_get_setup(c)); screens.rem; xcb_screen_next(&screens)) {
-        for (auto depths = xcb_screen_allowed_depths_iterator(screens.data); depths.rem; xcb_depth_next(&depths)) {
+      for (auto screens = xcb_setup_roots_iterator(xcb_get_setup(c)); screens.rem;
+           xcb_screen_next(&screens)) {
+        for (auto depths = xcb_screen_allowed_depths_iterator(screens.data); depths.rem;
+             xcb_depth_next(&depths)) {
           for (auto v = xcb_depth_visuals_iterator(depths.data); v.rem; xcb_visualtype_next(&v)) {
             if (v.data->visual_id == id && depths.data->depth == 32) {
               visual_ = {id, 32};
@@ -240,14 +248,15 @@ class XEmbedIcon final : public IconView {
       colormap_ = xcb_generate_id(c);
       xcb_create_colormap(c, XCB_COLORMAP_ALLOC_NONE, colormap_, x11::Root(), visual.visual);
       const uint32_t values[] = {0, 0, events, colormap_};  // transparent background
-      xcb_create_window(c, 32, window_, x11::Root(), 0, 0, kSlotSize, kSlotSize, 0,
-                        XCB_WINDOW_CLASS_INPUT_OUTPUT, visual.visual,
-                        XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP, values);
+      xcb_create_window(
+          c, 32, window_, x11::Root(), 0, 0, kSlotSize, kSlotSize, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+          visual.visual,
+          XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP, values);
     } else {
       // The tray's own background shows through where the icon is transparent.
       const uint32_t values[] = {XCB_BACK_PIXMAP_PARENT_RELATIVE, events};
-      xcb_create_window(c, XCB_COPY_FROM_PARENT, window_, x11::Root(), 0, 0, kSlotSize, kSlotSize, 0,
-                        XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+      xcb_create_window(c, XCB_COPY_FROM_PARENT, window_, x11::Root(), 0, 0, kSlotSize, kSlotSize,
+                        0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
                         XCB_CW_BACK_PIXMAP | XCB_CW_EVENT_MASK, values);
     }
     gc_ = xcb_generate_id(c);
@@ -262,8 +271,8 @@ class XEmbedIcon final : public IconView {
     hints[3] = hints[4] = kSlotSize;
     hints[5] = hints[6] = kIconSize;
     hints[15] = hints[16] = kSlotSize;
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32,
-                        18, hints);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NORMAL_HINTS,
+                        XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
     const QByteArray instance = QCoreApplication::applicationName().toUtf8() + "-tray";
     const QByteArray klass = QCoreApplication::applicationName().toUtf8();
     QByteArray wm_class = instance + '\0' + klass + '\0';
@@ -287,7 +296,8 @@ class XEmbedIcon final : public IconView {
     dock.data.data32[0] = XCB_CURRENT_TIME;
     dock.data.data32[1] = kSystemTrayRequestDock;
     dock.data.data32[2] = window_;
-    xcb_send_event(c, 0, g_host.Manager(), XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&dock));
+    xcb_send_event(c, 0, g_host.Manager(), XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&dock));
     xcb_flush(c);
   }
 
@@ -313,8 +323,9 @@ class XEmbedIcon final : public IconView {
     xcb_connection_t* c = x11::Connection();
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                         static_cast<uint32_t>(name.size()), name.constData());
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window_, x11::Atom("_NET_WM_NAME"), x11::Atom("UTF8_STRING"), 8,
-                        static_cast<uint32_t>(name.size()), name.constData());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window_, x11::Atom("_NET_WM_NAME"),
+                        x11::Atom("UTF8_STRING"), 8, static_cast<uint32_t>(name.size()),
+                        name.constData());
     Paint();
   }
 
@@ -415,10 +426,12 @@ class XEmbedIcon final : public IconView {
     if (button < 1 || button > 3) {
       return;  // wheel and extra buttons mean nothing to the icon
     }
-    const auto interval = static_cast<xcb_timestamp_t>(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    const auto interval =
+        static_cast<xcb_timestamp_t>(QGuiApplication::styleHints()->mouseDoubleClickInterval());
     // A second press of the same button soon after the first is the double-click, and
     // the press after a double-click starts afresh.
-    const bool double_click = !last_was_double_ && button == last_button_ && time - last_time_ <= interval;
+    const bool double_click =
+        !last_was_double_ && button == last_button_ && time - last_time_ <= interval;
     last_was_double_ = double_click;
     last_button_ = button;
     last_time_ = time;
@@ -471,7 +484,8 @@ bool XEmbedHost::HandleEvent(xcb_generic_event_t* event) {
   const uint8_t type = event->response_type & 0x7f;
   if (type == XCB_CLIENT_MESSAGE) {
     auto* m = reinterpret_cast<xcb_client_message_event_t*>(event);
-    if (m->window == x11::Root() && m->type == x11::Atom("MANAGER") && m->data.data32[1] == selection_) {
+    if (m->window == x11::Root() && m->type == x11::Atom("MANAGER") &&
+        m->data.data32[1] == selection_) {
       const auto manager = static_cast<xcb_window_t>(m->data.data32[2]);
       if (manager != manager_) {
         if (manager_ != XCB_NONE) {
@@ -527,7 +541,8 @@ void Apply(Record& record, const NOTIFYICONDATAA& data) {
   }
   if ((data.uFlags & NIF_TIP) != 0) {
     // 8-bit characters of the Windows code page; for the texts here Latin-1 is the same.
-    record.tip = QString::fromLatin1(data.szTip, static_cast<qsizetype>(strnlen(data.szTip, sizeof data.szTip)));
+    record.tip = QString::fromLatin1(
+        data.szTip, static_cast<qsizetype>(strnlen(data.szTip, sizeof data.szTip)));
   }
   record.view->Update(record.image, record.tip);
 }
@@ -542,9 +557,9 @@ void Start() {
   g_host.Start();
   if (SessionBusConfigured()) {
     g_sni_host = QuerySniHost();
-    static QDBusServiceWatcher watcher(kWatcher, QDBusConnection::sessionBus(),
-                                       QDBusServiceWatcher::WatchForRegistration |
-                                           QDBusServiceWatcher::WatchForUnregistration);
+    static QDBusServiceWatcher watcher(
+        kWatcher, QDBusConnection::sessionBus(),
+        QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration);
     QObject::connect(&watcher, &QDBusServiceWatcher::serviceRegistered, [] {
       g_sni_host = QuerySniHost();
       if (g_sni_host && g_host.Manager() == XCB_NONE) {
@@ -559,7 +574,9 @@ void Start() {
   }
 }
 
-bool Present() { return g_host.Manager() != XCB_NONE || g_sni_host; }
+bool Present() {
+  return g_host.Manager() != XCB_NONE || g_sni_host;
+}
 
 void FlushDeleted() {
   std::erase_if(g_records, [](const std::unique_ptr<Record>& r) { return r->deleting; });

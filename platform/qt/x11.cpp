@@ -43,7 +43,9 @@ Filter* g_filter = nullptr;
 
 }  // namespace
 
-bool Available() { return Connection() != nullptr; }
+bool Available() {
+  return Connection() != nullptr;
+}
 
 xcb_connection_t* Connection() {
   auto* app = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -97,7 +99,8 @@ void SetSkipTaskbar(QWidget& window, bool skip) {
   }
   const auto id = static_cast<xcb_window_t>(window.winId());
   const xcb_atom_t state = Atom("_NET_WM_STATE");
-  const xcb_atom_t wanted[] = {Atom("_NET_WM_STATE_SKIP_TASKBAR"), Atom("_NET_WM_STATE_SKIP_PAGER")};
+  const xcb_atom_t wanted[] = {Atom("_NET_WM_STATE_SKIP_TASKBAR"),
+                               Atom("_NET_WM_STATE_SKIP_PAGER")};
 
   Reply<xcb_get_window_attributes_reply_t> attributes(
       xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr));
@@ -118,8 +121,8 @@ void SetSkipTaskbar(QWidget& window, bool skip) {
                    reinterpret_cast<const char*>(&event));
   } else {
     // Before mapping the property is ours; Qt merges its own states into it on show.
-    Reply<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, id, state, XCB_ATOM_ATOM, 0, 64), nullptr));
+    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, id, state, XCB_ATOM_ATOM, 0, 64), nullptr));
     std::vector<xcb_atom_t> atoms;
     if (reply && reply->format == 32) {
       const auto* data = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));

@@ -70,10 +70,12 @@ int main(int argc, char** argv) {
               days.LastQuarter.c_str());
 
   QGuiApplication app(argc, argv);
-  const auto moon = ui::TBitmap::FromBmp(assets::Get("moon/Image" + std::to_string(number) + ".bmp"));
+  const auto moon =
+      ui::TBitmap::FromBmp(assets::Get("moon/Image" + std::to_string(number) + ".bmp"));
   FromBitmap(moon).save(QString::fromStdString(out + "/moon.png"));
 
-  const auto icon = ui::IconImage::FromIco(assets::Get("icons/TrayIcon" + std::to_string(number) + ".ico"));
+  const auto icon =
+      ui::IconImage::FromIco(assets::Get("icons/TrayIcon" + std::to_string(number) + ".ico"));
   QImage(reinterpret_cast<const uchar*>(icon.Argb.data()), icon.Width, icon.Height, icon.Width * 4,
          QImage::Format_ARGB32)
       .save(QString::fromStdString(out + "/icon.png"));
@@ -82,7 +84,8 @@ int main(int argc, char** argv) {
   // background, at the places of the window's layout.
   QImage client(570, 364, QImage::Format_RGB32);
   QPainter painter(&client);
-  qtbackend::DrawBitmap(painter, ui::TBitmap::FromBmp(assets::Get("background.bmp")), client.rect(), true);
+  qtbackend::DrawBitmap(painter, ui::TBitmap::FromBmp(assets::Get("background.bmp")), client.rect(),
+                        true);
   ui::TFont font;
   font.Bold = true;
   font.Color = ui::kWhite;
@@ -97,7 +100,8 @@ int main(int argc, char** argv) {
                       {320, "Last quarter:", days.LastQuarter}};
   ui::TComponent owner(nullptr);
   for (const Row& row : rows) {
-    for (const auto& [left, text] : {std::pair{360, std::string(row.caption)}, std::pair{432, row.value}}) {
+    for (const auto& [left, text] :
+         {std::pair{360, std::string(row.caption)}, std::pair{432, row.value}}) {
       ui::TLabel label(&owner);
       label.SetBounds(left, row.top, 60, 13);
       label.SetFont(font);

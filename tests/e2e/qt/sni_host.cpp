@@ -6,10 +6,11 @@
 // "icon FILE" it saves the item's 16-pixel IconPixmap as an image.
 //
 // Prints "registered SERVICE" for each item and "ok" after each command.
+#include <unistd.h>
 #include <QCoreApplication>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
@@ -17,7 +18,6 @@
 #include <QSocketNotifier>
 #include <QTextStream>
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -28,8 +28,10 @@ class Watcher final : public QDBusVirtualObject {
   QString introspect(const QString& /*path*/) const override {
     return QStringLiteral(
         "<interface name=\"org.kde.StatusNotifierWatcher\">"
-        "<method name=\"RegisterStatusNotifierItem\"><arg name=\"service\" type=\"s\" direction=\"in\"/></method>"
-        "<method name=\"RegisterStatusNotifierHost\"><arg name=\"service\" type=\"s\" direction=\"in\"/></method>"
+        "<method name=\"RegisterStatusNotifierItem\"><arg name=\"service\" type=\"s\" "
+        "direction=\"in\"/></method>"
+        "<method name=\"RegisterStatusNotifierHost\"><arg name=\"service\" type=\"s\" "
+        "direction=\"in\"/></method>"
         "<property name=\"RegisteredStatusNotifierItems\" type=\"as\" access=\"read\"/>"
         "<property name=\"IsStatusNotifierHostRegistered\" type=\"b\" access=\"read\"/>"
         "<property name=\"ProtocolVersion\" type=\"i\" access=\"read\"/>"
@@ -45,7 +47,8 @@ class Watcher final : public QDBusVirtualObject {
         connection.send(message.createReply(QVariant::fromValue(QDBusVariant(Property(name)))));
       } else if (member == "GetAll") {
         QVariantMap all;
-        for (const char* p : {"RegisteredStatusNotifierItems", "IsStatusNotifierHostRegistered", "ProtocolVersion"}) {
+        for (const char* p : {"RegisteredStatusNotifierItems", "IsStatusNotifierHostRegistered",
+                              "ProtocolVersion"}) {
           all.insert(p, Property(p));
         }
         connection.send(message.createReply(QVariant::fromValue(all)));
@@ -62,7 +65,8 @@ class Watcher final : public QDBusVirtualObject {
       std::printf("registered %s\n", qPrintable(service));
       std::fflush(stdout);
       connection.send(message.createReply());
-      QDBusMessage signal = QDBusMessage::createSignal("/StatusNotifierWatcher", kWatcher, "StatusNotifierItemRegistered");
+      QDBusMessage signal = QDBusMessage::createSignal("/StatusNotifierWatcher", kWatcher,
+                                                       "StatusNotifierItemRegistered");
       signal << service;
       connection.send(signal);
       return true;
@@ -75,28 +79,35 @@ class Watcher final : public QDBusVirtualObject {
   }
 
   QVariant Property(const QString& name) const {
-    if (name == "RegisteredStatusNotifierItems") return items;
-    if (name == "IsStatusNotifierHostRegistered") return true;
-    if (name == "ProtocolVersion") return 0;
+    if (name == "RegisteredStatusNotifierItems")
+      return items;
+    if (name == "IsStatusNotifierHostRegistered")
+      return true;
+    if (name == "ProtocolVersion")
+      return 0;
     return {};
   }
 
   QStringList items;
 };
 
-QDBusMessage CallItem(const QString& service, const QString& interface, const QString& method, const QVariantList& args) {
-  QDBusMessage call = QDBusMessage::createMethodCall(service, "/StatusNotifierItem", interface, method);
+QDBusMessage CallItem(const QString& service, const QString& interface, const QString& method,
+                      const QVariantList& args) {
+  QDBusMessage call =
+      QDBusMessage::createMethodCall(service, "/StatusNotifierItem", interface, method);
   call.setArguments(args);
   return QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
 }
 
 bool SaveIcon(const QString& service, const QString& file) {
-  const QDBusMessage reply = CallItem(service, "org.freedesktop.DBus.Properties", "Get",
-                                      {QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("IconPixmap")});
+  const QDBusMessage reply =
+      CallItem(service, "org.freedesktop.DBus.Properties", "Get",
+               {QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("IconPixmap")});
   if (reply.type() != QDBusMessage::ReplyMessage) {
     return false;
   }
-  const QDBusArgument arg = reply.arguments().value(0).value<QDBusVariant>().variant().value<QDBusArgument>();
+  const QDBusArgument arg =
+      reply.arguments().value(0).value<QDBusVariant>().variant().value<QDBusArgument>();
   arg.beginArray();
   while (!arg.atEnd()) {
     int width = 0, height = 0;
@@ -107,7 +118,8 @@ bool SaveIcon(const QString& service, const QString& file) {
     if (width == 16 && height == 16 && bytes.size() == 16 * 16 * 4) {
       QImage image(16, 16, QImage::Format_ARGB32);
       for (int i = 0; i < 256; ++i) {
-        const auto* p = reinterpret_cast<const uchar*>(bytes.constData()) + i * 4;  // ARGB, big-endian
+        const auto* p =
+            reinterpret_cast<const uchar*>(bytes.constData()) + i * 4;  // ARGB, big-endian
         image.setPixel(i % 16, i / 16, qRgba(p[1], p[2], p[3], p[0]));
       }
       return image.save(file);
@@ -122,7 +134,8 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QDBusConnection bus = QDBusConnection::sessionBus();
   Watcher watcher;
-  if (!bus.registerVirtualObject("/StatusNotifierWatcher", &watcher) || !bus.registerService(kWatcher)) {
+  if (!bus.registerVirtualObject("/StatusNotifierWatcher", &watcher) ||
+      !bus.registerService(kWatcher)) {
     std::fprintf(stderr, "sni_host: cannot own %s\n", qPrintable(kWatcher));
     return 1;
   }
@@ -142,8 +155,8 @@ int main(int argc, char** argv) {
       std::printf("no item\n");
     } else if (words.value(0) == "activate" || words.value(0) == "context") {
       const QString method = words[0] == "activate" ? "Activate" : "ContextMenu";
-      const QDBusMessage reply = CallItem(watcher.items.last(), "org.kde.StatusNotifierItem", method,
-                                          {words.value(1).toInt(), words.value(2).toInt()});
+      const QDBusMessage reply = CallItem(watcher.items.last(), "org.kde.StatusNotifierItem",
+                                          method, {words.value(1).toInt(), words.value(2).toInt()});
       std::printf("%s\n", reply.type() == QDBusMessage::ReplyMessage ? "ok" : "failed");
     } else if (words.value(0) == "icon") {
       std::printf("%s\n", SaveIcon(watcher.items.last(), words.value(1)) ? "ok" : "failed");
