@@ -13,7 +13,8 @@
                                        SHOT (or in its region X Y W H); exit 1 if nowhere
 
 Images are read with Pillow: PNG from ImageMagick's import, BMP and ICO artwork.
-An ICO compares its opaque pixels only (transparent ones show the tray behind it).
+A reference with transparency (an ICO, a PNG with alpha) compares its opaque pixels
+only: the transparent ones show whatever lies behind, the tray for an icon.
 """
 import ctypes
 import ctypes.util
@@ -70,9 +71,8 @@ def net_wm_state(window):
 def _rgba(path):
     from PIL import Image
     img = Image.open(path)
-    if path.lower().endswith(".ico"):
-        img = img.convert("RGBA")
-        return img, True
+    if img.mode in ("RGBA", "LA", "PA") or "transparency" in img.info or path.lower().endswith(".ico"):
+        return img.convert("RGBA"), True
     return img.convert("RGB"), False
 
 
