@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <memory>
@@ -74,6 +75,7 @@ class FormWidget final : public QWidget {
 
 class FormPeer;
 std::vector<FormPeer*> g_forms;
+constexpr int kTrayGraceMs = 3000;
 
 class FormPeer final : public Peer {
  public:
@@ -140,6 +142,16 @@ class FormPeer final : public Peer {
         break;
     }
     return was_visible;
+  }
+
+  // The notification area went for good while the window was hidden in it: put the
+  // window where the taskbar leads back to it, as at a start-up without a tray.
+  void BringWithinReach() {
+    if (!widget_.isVisible() && shown_before_ && !form_.Closed()) {
+      PrepareShow();
+      widget_.setAttribute(Qt::WA_ShowWithoutActivating, true);
+      widget_.showMinimized();
+    }
   }
 
   void UpdateTaskbarEntry() {
@@ -573,6 +585,23 @@ void UpdateTaskbarEntries() {
 
 void NotificationAreaChanged() {
   UpdateTaskbarEntries();
+  if (NotificationAreaPresent()) {
+    return;
+  }
+  // A tray that restarts is back within moments; one that stays away leaves a hidden
+  // program unreachable. Only armed while there is no tray: no wake-ups otherwise.
+  static QTimer grace;
+  grace.setSingleShot(true);
+  grace.setInterval(kTrayGraceMs);
+  static const auto connection = QObject::connect(&grace, &QTimer::timeout, [] {
+    if (NotificationAreaPresent() || !ui::Application().MainForm()) {
+      return;
+    }
+    if (auto* peer = static_cast<FormPeer*>(ui::Application().MainForm()->Peer())) {
+      peer->BringWithinReach();
+    }
+  });
+  grace.start();
 }
 
 }  // namespace qtbackend

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A desktop without any notification area: the program must not vanish. Its window is
 # on screen after start-up, with a taskbar entry, and Hide minimises it; once a tray
-# appears, the icon docks and the window leaves the taskbar.
+# appears, the icon docks and the window leaves the taskbar. When the tray goes away for
+# good while the window is hidden in it, the window comes back within reach.
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 
@@ -38,4 +39,14 @@ vm_wait 5 "the window off the taskbar" skip_taskbar
 vm_open_from_tray
 vm_wait 10 "the window open from the tray" vm_form_shown
 vm_shot 05-open >/dev/null
+
+# Hidden in the tray, then the tray goes and stays away.
+vm_form_origin
+vm_click $((FX + 464 + 24)) $((FY + 4 + 12))
+vm_wait 5 "the window hidden in the tray" vm_form_hidden
+vm_stop tray
+vm_wait 10 "the window minimised, within reach again" vm_form_minimised
+if skip_taskbar; then
+  vm_fail "the tray is gone, yet the window has no taskbar entry"
+fi
 vm_log "pass"
