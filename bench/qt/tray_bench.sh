@@ -53,6 +53,7 @@ switches_of() { awk '/ctxt_switches/ {s += $2} END {print s + 0}' "$1/status" 2>
 threads() { ls /proc/"$1"/task | wc -l; }
 
 declare -A startup
+echo "progress and failures: $VM_WORK/bench.log" >&2
 for name in bare vellomira; do
   prog=$bare
   [ "$name" = vellomira ] && prog=$VM_PROGRAM
@@ -61,7 +62,7 @@ for name in bare vellomira; do
     start "$prog"
     times+=" $MS"
     end_pid "$PID"
-    vm_wait 10 "the icon gone" vm_pid_ended "$PID" 2>/dev/null
+    vm_wait 10 "the icon gone" vm_pid_ended "$PID" 2>>"$VM_WORK/bench.log"
   done
   startup[$name]=$(echo "$times" | median)
   echo "start-up to docked icon, $name: median ${startup[$name]} ms of$times" >&2
@@ -73,22 +74,23 @@ bare_pid=$PID
 sleep 1
 start "$VM_PROGRAM"
 ours=$PID
-vm_wait 10 "the window minimised at start-up" vm_form_minimised 2>/dev/null
-vm_wait 20 "the start-up walk to end" vm_form_hidden 2>/dev/null
+vm_wait 10 "the window minimised at start-up" vm_form_minimised 2>>"$VM_WORK/bench.log"
+vm_wait 20 "the start-up walk to end" vm_form_hidden 2>>"$VM_WORK/bench.log"
 bare_rss=$(rss_kb "$bare_pid")
 ours_rss=$(rss_kb "$ours")
-vm_open_from_tray 2>/dev/null
-vm_wait 10 "the window" vm_form_shown 2>/dev/null
-vm_wait 10 "today's picture" vm_panel_shows bench-open 2>/dev/null
+vm_open_from_tray 2>>"$VM_WORK/bench.log"
+vm_wait 10 "the window" vm_form_shown 2>>"$VM_WORK/bench.log"
+vm_wait 10 "today's picture" vm_panel_shows bench-open 2>>"$VM_WORK/bench.log"
 vm_form_origin
 vm_click $((FX + 464 + 24)) $((FY + 4 + 12))
-vm_wait 5 "the window hidden" vm_form_hidden 2>/dev/null
+vm_wait 5 "the window hidden" vm_form_hidden 2>>"$VM_WORK/bench.log"
 ours_rss_used=$(rss_kb "$ours")
 
 # Qt's pool of drawing threads ends its threads 30 s after their last picture: a one-off
 # after the window was hidden, not an idle wake-up. Wait for them to go.
 pooled() { cat /proc/"$1"/task/*/comm 2>/dev/null | grep -c 'Thread (pooled)' || true; }
-vm_wait 60 "the drawing threads to end" test "$(pooled "$ours")" -eq 0 2>/dev/null
+no_pooled() { [ "$(pooled "$ours")" -eq 0 ]; }
+vm_wait 60 "the drawing threads to end" no_pooled 2>>"$VM_WORK/bench.log"
 
 # Two windows of IDLE seconds: first the context switches of every thread, then (since
 # tracing itself switches) the system calls of every thread under strace. Attaching
