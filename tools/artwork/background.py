@@ -58,9 +58,9 @@ def _fractal(rng, h, w, beta, rms):
     fx = np.fft.rfftfreq(w)[None, :]
     f = np.sqrt(fx * fx + fy * fy)
     f[0, 0] = 1.0
-    spec = (rng.standard_normal(f.shape) + 1j * rng.standard_normal(f.shape)) * f ** (-beta / 2)
-    spec[0, 0] = 0.0
-    n = np.fft.irfft2(spec, s=(h, w))
+    spectrum = (rng.standard_normal(f.shape) + 1j * rng.standard_normal(f.shape)) * f ** (-beta / 2)
+    spectrum[0, 0] = 0.0
+    n = np.fft.irfft2(spectrum, s=(h, w))
     return n * (rms / n.std())
 
 
