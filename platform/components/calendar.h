@@ -5,20 +5,15 @@
 
 #include <string>
 
+#include "civil.h"
 #include "controls.h"
 
 namespace ui {
 
-struct CalendarDate {
-  int Year = 0;
-  int Month = 0;  // 1..12
-  int Day = 0;
-  friend bool operator==(const CalendarDate&, const CalendarDate&) = default;
-};
+using CalendarDate = civil::Date;
 
-// Gregorian leap-year rule.
-bool IsLeapYear(int year);
-int DaysInMonth(int year, int month);
+using civil::DaysInMonth;
+using civil::IsLeapYear;
 
 enum class CalendarKey { Left, Right, Up, Down, Home, End };
 
@@ -63,6 +58,8 @@ class TCalendar : public TWinControl {
     int Column;
   };
   Cell CellOf(int day) const;
+  // Whether a day of the month shown is today by the backend's clock; drawn framed.
+  bool IsToday(int day) const;
 
   // User input, each run through the event dispatch. A click on a cell holding a day
   // sets the day (and so raises OnChange when it changed); empty cells do nothing. The

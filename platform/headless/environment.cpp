@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "backend.h"
+#include "civil.h"
 #include "world.h"
 
 namespace headless {
@@ -12,29 +13,6 @@ namespace {
 Environment* g_current = nullptr;
 
 constexpr std::int64_t kMsPerDay = 86'400'000;
-
-// Days since 1970-01-01 of a Gregorian date (eras of 400 years from 1 March of year 0).
-std::int64_t DaysFromCivil(std::int64_t y, int m, int d) {
-  y -= m <= 2 ? 1 : 0;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const std::int64_t yoe = y - era * 400;                           // [0, 399]
-  const std::int64_t doy = (153 * ((m + 9) % 12) + 2) / 5 + d - 1;  // [0, 365]
-  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;   // [0, 146096]
-  return era * 146097 + doe - 719468;
-}
-
-ui::CalendarDate CivilFromDays(std::int64_t z) {
-  z += 719468;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const std::int64_t doe = z - era * 146097;                                       // [0, 146096]
-  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;  // [0, 399]
-  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);                // [0, 365]
-  const std::int64_t mp = (5 * doy + 2) / 153;                                     // [0, 11]
-  const int d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);                    // [1, 31]
-  const int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);                       // [1, 12]
-  const int y = static_cast<int>(yoe + era * 400 + (m <= 2 ? 1 : 0));
-  return {y, m, d};
-}
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
   return a / b - (a % b < 0 ? 1 : 0);
@@ -66,7 +44,7 @@ Environment::~Environment() {
 // ---- Clocks
 
 void Environment::SetNow(const DateTime& now) {
-  world_->wall_at_base = DaysFromCivil(now.Year, now.Month, now.Day) * kMsPerDay +
+  world_->wall_at_base = ui::civil::DaysFromCivil(now.Year, now.Month, now.Day) * kMsPerDay +
                          ((now.Hour * 60LL + now.Minute) * 60 + now.Second) * 1000 +
                          now.Millisecond;
   world_->tick_base = world_->ticks;
@@ -76,7 +54,7 @@ DateTime Environment::Now() const {
   const std::int64_t wall = world_->wall_at_base + (world_->ticks - world_->tick_base);
   const std::int64_t days = FloorDiv(wall, kMsPerDay);
   std::int64_t ms = wall - days * kMsPerDay;  // [0, 86399999]
-  const ui::CalendarDate date = CivilFromDays(days);
+  const ui::CalendarDate date = ui::civil::CivilFromDays(days);
   DateTime now;
   now.Year = date.Year;
   now.Month = date.Month;

@@ -5,7 +5,9 @@
 //   e2e_expect DATE OUTDIR          DATE as YYYY-MM-DD; writes OUTDIR/moon.png, icon.png,
 //                                   daylists.png (the window's client area around the
 //                                   lists) and prints "index N", "picture N", the lists
-//   e2e_expect cell YYYY MM DD      prints "row column" of the day in the month grid
+//   e2e_expect cell YYYY MM DD      prints "row column x y": the day's cell in the month
+//                                   grid, and the middle of that cell in the window's
+//                                   client area, by the grid geometry the backends draw
 //
 // Expected values come from the lunar arithmetic and the artwork; the pictures are
 // decoded here from the built-in files, not taken from the program.
@@ -19,6 +21,8 @@
 #include "ArtworkTable.h"
 #include "assets.h"
 #include "calendar.h"
+#include "calendar_grid.h"
+#include "civil.h"
 #include "controls.h"
 #include "forms.h"
 #include "lunar.h"
@@ -41,11 +45,18 @@ QImage FromBitmap(const ui::TBitmap& bitmap) {
   return image;
 }
 
+// The calendar's place in the window's layout (TForm1Layout.cpp); on Qt it has no edge,
+// so the grid fills the whole of it.
+constexpr ui::TRect kCalendar{328, 98, 233, 113};
+
 // The grid of a month with weeks from Sunday: the first day's weekday gives its column.
 void PrintCell(int year, int month, int day) {
-  const int first = (lunar::DayNumber(year, month, 1) + 1) % 7;  // 0 = Sunday
-  const int slot = first + day - 1;
-  std::printf("%d %d\n", slot / 7, slot % 7);
+  const int slot = ui::civil::Weekday(year, month, 1) + day - 1;
+  const int row = slot / ui::CalendarGrid::kColumns;
+  const int column = slot % ui::CalendarGrid::kColumns;
+  const ui::TRect cell = ui::CalendarGrid::For(kCalendar.Width, kCalendar.Height).Cell(row, column);
+  std::printf("%d %d %d %d\n", row, column, kCalendar.Left + cell.Left + cell.Width / 2,
+              kCalendar.Top + cell.Top + cell.Height / 2);
 }
 
 }  // namespace

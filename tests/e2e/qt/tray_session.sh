@@ -44,8 +44,8 @@ vm_wait 10 "the picture of 20 December 2023" vm_panel_shows 04-year
 vm_click $((FX + 400 + 12)) $((FY + 24 + 2 + 6))
 vm_expect "2023-09-20"
 vm_wait 10 "the picture of 20 September 2023" vm_panel_shows 05-month
-read -r row col < <("$VM_EXPECT" cell 2023 9 14)
-vm_click $((FX + 328 + (2 * col + 1) * 233 / 14)) $((FY + 98 + (2 * row + 3) * 113 / 14))
+read -r _ _ cell_x cell_y < <("$VM_EXPECT" cell 2023 9 14)
+vm_click $((FX + cell_x)) $((FY + cell_y))
 vm_expect "2023-09-14"
 vm_wait 10 "the picture of 14 September 2023" vm_panel_shows 06-day
 vm_wait 5 "the day lists of September 2023" vm_daylists_show 06-day-lists
