@@ -1,5 +1,6 @@
 #include <string>
 
+#include "calendar_grid.h"
 #include "context.h"
 #include "painting.h"
 #include "peers.h"
@@ -9,54 +10,15 @@ namespace win32 {
 
 namespace {
 
-constexpr int kRows = ui::TCalendar::kRows;
-constexpr int kColumns = ui::TCalendar::kColumns;
-
-bool IsToday(const ui::TCalendar& calendar, int day) {
-  const ui::CalendarDate today = ui::backend::Today();
-  return today.Year == calendar.Year() && today.Month == calendar.Month() && today.Day == day;
-}
+constexpr int kRows = ui::CalendarGrid::kRows;
+constexpr int kColumns = ui::CalendarGrid::kColumns;
 
 }  // namespace
-
-RECT CalendarPeer::Grid::Cell(int row, int column) const {
-  const int left = column * Width / kColumns;
-  const int right = (column + 1) * Width / kColumns;
-  const int top = HeaderHeight + row * RowHeight;
-  return {left, top, right, top + RowHeight};
-}
-
-bool CalendarPeer::Grid::HitTest(POINT point, int& row, int& column) const {
-  if (point.x < 0 || point.x >= Width || point.y < HeaderHeight ||
-      point.y >= HeaderHeight + kRows * RowHeight) {
-    return false;
-  }
-  row = (point.y - HeaderHeight) / RowHeight;
-  // The column whose cell, as Cell draws it, holds x: the last one starting at or before x.
-  column = (kColumns * (point.x + 1) - 1) / Width;
-  return true;
-}
-
-CalendarPeer::Grid CalendarPeer::GridFor(int width, int height) {
-  // Seven equal rows where they fit; the day-name row takes what is left over.
-  const int row_height = height / (kRows + 1);
-  return {height - kRows * row_height, row_height, width};
-}
 
 CalendarPeer::CalendarPeer(ui::TCalendar& calendar) : calendar_(calendar) {
   const char* name =
       Context::Get().Register("VellomiraCalendar", &WindowProcOf<CalendarPeer>, CS_DBLCLKS);
-  const ui::TRect& b = calendar_.Bounds();
-  DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP;
-  if (calendar_.Visible()) {
-    style |= WS_VISIBLE;
-  }
-  HWND parent = calendar_.Parent() != nullptr ? calendar_.Parent()->Handle() : nullptr;
-  window_.Reset(CreateWindowExA(WS_EX_CLIENTEDGE, name, "", style, b.Left, b.Top, b.Width, b.Height,
-                                parent, nullptr, Context::Get().Instance(), this));
-  if (!window_) {
-    throw std::runtime_error("cannot create the window of a calendar");
-  }
+  window_.Reset(CreateChild(name, WS_TABSTOP, WS_EX_CLIENTEDGE, calendar_, "", this));
 }
 
 void CalendarPeer::Sync() {
@@ -96,7 +58,7 @@ void CalendarPeer::OnPaint(HWND window) {
   PaintScope paint(window);
   RECT client{};
   GetClientRect(window, &client);
-  const Grid grid = GridFor(client.right, client.bottom);
+  const auto grid = ui::CalendarGrid::For(client.right, client.bottom);
   const bool focused = GetFocus() == window;
   PaintBuffered(paint.DC(), paint.Area(), [&](HDC dc) {
     FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
@@ -107,9 +69,7 @@ void CalendarPeer::OnPaint(HWND window) {
     FillRect(dc, &header, GetSysColorBrush(COLOR_BTNFACE));
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
     for (int column = 0; column < kColumns; ++column) {
-      RECT cell = grid.Cell(0, column);
-      cell.top = 0;
-      cell.bottom = grid.HeaderHeight;
+      RECT cell = ToRect(grid.HeaderCell(column));
       const std::string name = calendar_.DayName(column);
       DrawTextA(dc, name.c_str(), static_cast<int>(name.size()), &cell,
                 DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
@@ -121,12 +81,12 @@ void CalendarPeer::OnPaint(HWND window) {
         if (day == 0) {
           continue;
         }
-        RECT cell = grid.Cell(row, column);
+        RECT cell = ToRect(grid.Cell(row, column));
         const bool selected = day == calendar_.Day();
         if (selected) {
           FillRect(dc, &cell, GetSysColorBrush(COLOR_HIGHLIGHT));
         }
-        if (IsToday(calendar_, day)) {
+        if (calendar_.IsToday(day)) {
           UniqueBrush red(CreateSolidBrush(RGB(0xC0, 0, 0)));
           FrameRect(dc, &cell, red.Get());
         }
@@ -151,11 +111,11 @@ void CalendarPeer::OnLeftButtonDown(LPARAM position) {
   }
   RECT client{};
   GetClientRect(window, &client);
-  const POINT point{static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
-  int row = 0;
-  int column = 0;
-  if (GridFor(client.right, client.bottom).HitTest(point, row, column)) {
-    calendar_.UserClickCell(row, column);
+  const auto hit =
+      ui::CalendarGrid::For(client.right, client.bottom)
+          .HitTest(static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position)));
+  if (hit.Found) {
+    calendar_.UserClickCell(hit.Row, hit.Column);
   }
 }
 

@@ -7,7 +7,7 @@
 
 namespace ui::backend {
 
-int TrackPopupMenu(TPopupMenu& menu, int x, int y) {
+int RunPopupMenu(TPopupMenu& menu, int x, int y) {
   win32::UniqueMenu popup(CreatePopupMenu());
   if (!popup) {
     return -1;
@@ -24,7 +24,7 @@ int TrackPopupMenu(TPopupMenu& menu, int x, int y) {
   HWND owner = win32::Context::Get().Window();
   // Without the foreground the menu would not close when the user clicks elsewhere.
   SetForegroundWindow(owner);
-  const UINT chosen = static_cast<UINT>(::TrackPopupMenu(
+  const UINT chosen = static_cast<UINT>(TrackPopupMenu(
       popup.Get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, x,
       y, 0, owner, nullptr));
   // A posted message lets the owner leave the menu mode, so that the next press on the
@@ -33,8 +33,7 @@ int TrackPopupMenu(TPopupMenu& menu, int x, int y) {
   return chosen == 0 ? -1 : static_cast<int>(chosen - 1);
 }
 
-// The name is MessageBoxA here: <windows.h> renames every MessageBox.
-int MessageBox(std::string_view text, std::string_view caption, UINT flags) {
+int RunMessageBox(std::string_view text, std::string_view caption, UINT flags) {
   const std::string body(text);
   const std::string title(caption);
   // Owned by the active window of the program, when it has one; in front of the desktop

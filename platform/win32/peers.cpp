@@ -12,33 +12,10 @@ namespace win32 {
 
 namespace {
 
-RECT ToRect(const ui::TRect& r) {
-  return {r.Left, r.Top, r.Left + r.Width, r.Top + r.Height};
-}
-
 HWND CheckCreated(HWND window, const char* what) {
   if (window == nullptr) {
     throw std::runtime_error(std::string("cannot create the window of a ") + what);
   }
-  return window;
-}
-
-// A child window of `control`'s parent at the control's place.
-HWND CreateChild(const char* window_class, DWORD style, DWORD ex_style, ui::TWinControl& control,
-                 const char* text, void* param) {
-  const ui::TRect& b = control.Bounds();
-  style |= WS_CHILD | WS_CLIPSIBLINGS;
-  if (control.Visible()) {
-    style |= WS_VISIBLE;
-  }
-  HWND parent = control.Parent() != nullptr ? control.Parent()->Handle() : nullptr;
-  HWND window = CheckCreated(
-      CreateWindowExA(ex_style, window_class, text, style, b.Left, b.Top, b.Width, b.Height, parent,
-                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(Context::Get().NextControlId())),
-                      Context::Get().Instance(), param),
-      window_class);
-  SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(Context::Get().Font(control.Font())),
-               FALSE);
   return window;
 }
 
@@ -67,6 +44,30 @@ void ReflectCommand(ui::TWinControl& parent, HWND child, UINT code) {
   }
   if (CommandTarget* target = CommandTargetOf(parent, child)) {
     target->OnCommand(code);
+  }
+}
+
+HWND CreateChild(const char* window_class, DWORD style, DWORD ex_style, ui::TWinControl& control,
+                 const char* text, void* param) {
+  const ui::TRect& b = control.Bounds();
+  style |= WS_CHILD | WS_CLIPSIBLINGS;
+  if (control.Visible()) {
+    style |= WS_VISIBLE;
+  }
+  HWND parent = control.Parent() != nullptr ? control.Parent()->Handle() : nullptr;
+  HWND window = CheckCreated(
+      CreateWindowExA(ex_style, window_class, text, style, b.Left, b.Top, b.Width, b.Height, parent,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(Context::Get().NextControlId())),
+                      Context::Get().Instance(), param),
+      window_class);
+  SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(Context::Get().Font(control.Font())),
+               FALSE);
+  return window;
+}
+
+PeerWindow::~PeerWindow() {
+  if (window_) {
+    SetWindowLongPtrA(window_.Get(), GWLP_USERDATA, 0);
   }
 }
 

@@ -22,29 +22,48 @@ class CommandTarget {
   ~CommandTarget() = default;
 };
 
+inline RECT ToRect(const ui::TRect& r) {
+  return {r.Left, r.Top, r.Left + r.Width, r.Top + r.Height};
+}
+
 // Hands a WM_COMMAND from `child` to the peer of the control it belongs to, below `parent`.
 void ReflectCommand(ui::TWinControl& parent, HWND child, UINT code);
 
 // Brings a child window's place and visibility up to the control's.
 void SyncChildWindow(HWND window, const ui::TControl& control);
 
-class OwnerWindowPeer final : public ui::backend::WindowPeer {
+// A child window of `control`'s parent at the control's place, with a control id and the
+// control's font; `param` reaches the window procedure of our own classes.
+HWND CreateChild(const char* window_class, DWORD style, DWORD ex_style, ui::TWinControl& control,
+                 const char* text, void* param);
+
+// What every window peer holds: the window it owns. The window is destroyed with the
+// peer, and the messages of its destruction no longer reach the peer's own members,
+// which are gone by then.
+class PeerWindow : public ui::backend::WindowPeer {
+ public:
+  ~PeerWindow() override;
+  HWND Handle() const override { return window_.Get(); }
+  void Invalidate(const ui::TRect& /*area*/) override {}
+
+ protected:
+  PeerWindow() = default;
+  UniqueWindow window_;
+};
+
+class OwnerWindowPeer final : public PeerWindow {
  public:
   explicit OwnerWindowPeer(ui::TApplication& application);
-  HWND Handle() const override { return window_.Get(); }
   void Sync() override;
-  void Invalidate(const ui::TRect&) override {}
   LRESULT HandleMessage(HWND window, UINT msg, WPARAM wparam, LPARAM lparam);
 
  private:
   ui::TApplication& application_;
-  UniqueWindow window_;
 };
 
-class FormPeer final : public ui::backend::WindowPeer {
+class FormPeer final : public PeerWindow {
  public:
   explicit FormPeer(ui::TForm& form);
-  HWND Handle() const override { return window_.Get(); }
   void Sync() override;
   void Invalidate(const ui::TRect& area) override;
   LRESULT HandleMessage(HWND window, UINT msg, WPARAM wparam, LPARAM lparam);
@@ -60,13 +79,11 @@ class FormPeer final : public ui::backend::WindowPeer {
   DWORD ex_style_;
   std::string caption_;
   SIZE client_{};
-  UniqueWindow window_;
 };
 
-class PanelPeer final : public ui::backend::WindowPeer {
+class PanelPeer final : public PeerWindow {
  public:
   explicit PanelPeer(ui::TPanel& panel);
-  HWND Handle() const override { return window_.Get(); }
   void Sync() override;
   void Invalidate(const ui::TRect& area) override;
   LRESULT HandleMessage(HWND window, UINT msg, WPARAM wparam, LPARAM lparam);
@@ -75,59 +92,38 @@ class PanelPeer final : public ui::backend::WindowPeer {
   void OnPaint(HWND window);
 
   ui::TPanel& panel_;
-  UniqueWindow window_;
 };
 
-class ListBoxPeer final : public ui::backend::WindowPeer, public CommandTarget {
+class ListBoxPeer final : public PeerWindow, public CommandTarget {
  public:
   explicit ListBoxPeer(ui::TListBox& list);
-  HWND Handle() const override { return window_.Get(); }
   void Sync() override;
-  void Invalidate(const ui::TRect&) override {}
   void OnCommand(UINT code) override;
 
  private:
   void SyncItems();
   ui::TListBox& list_;
   std::vector<std::string> items_;  // as the window holds them
-  UniqueWindow window_;
 };
 
-class ButtonPeer final : public ui::backend::WindowPeer, public CommandTarget {
+class ButtonPeer final : public PeerWindow, public CommandTarget {
  public:
   explicit ButtonPeer(ui::TButton& button);
-  HWND Handle() const override { return window_.Get(); }
   void Sync() override;
-  void Invalidate(const ui::TRect&) override {}
   void OnCommand(UINT code) override;
 
  private:
   ui::TButton& button_;
   std::string caption_;
-  UniqueWindow window_;
 };
 
 // The month grid: a row of day names over 7 x 6 day cells, drawn from TCalendar's grid
 // model. It shows one month and never lets the user leave it.
-class CalendarPeer final : public ui::backend::WindowPeer {
+class CalendarPeer final : public PeerWindow {
  public:
   explicit CalendarPeer(ui::TCalendar& calendar);
-  HWND Handle() const override { return window_.Get(); }
   void Sync() override;
-  void Invalidate(const ui::TRect&) override {}
   LRESULT HandleMessage(HWND window, UINT msg, WPARAM wparam, LPARAM lparam);
-
-  // Where the grid lies in a client area of `width` x `height`: the day-name row on
-  // top, then six rows of cells.
-  struct Grid {
-    int HeaderHeight;
-    int RowHeight;
-    int Width;
-    RECT Cell(int row, int column) const;
-    // The cell at a client point; false above the cells or outside.
-    bool HitTest(POINT point, int& row, int& column) const;
-  };
-  static Grid GridFor(int width, int height);
 
  private:
   void OnPaint(HWND window);
@@ -136,7 +132,6 @@ class CalendarPeer final : public ui::backend::WindowPeer {
   void OnFocusChange();
 
   ui::TCalendar& calendar_;
-  UniqueWindow window_;
 };
 
 class MessageWindowPeer final : public ui::backend::MessageWindowPeer {
