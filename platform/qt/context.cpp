@@ -1,49 +1,44 @@
 #include "context.h"
 
 #include <QApplication>
-#include <QTimer>
 #include <cerrno>
-#include <memory>
-#include <unordered_set>
-#include <vector>
 
-#include "forms.h"
 #include "tray.h"
+#include "x11.h"
 
 namespace qtbackend {
 
-namespace {
-
-std::unordered_set<HWND__*>& Handles() {
-  static std::unordered_set<HWND__*> handles;
-  return handles;
+Context& Context::Get() {
+  static Context context;
+  return context;
 }
 
-int g_user_input = 0;
+Context::Context() : tray_(std::make_unique<tray::NotificationArea>()) {
+  argv_[0] = program_invocation_short_name;
+  TrayGrace.setSingleShot(true);
+  QObject::connect(&TrayGrace, &QTimer::timeout, [] { BringMainFormWithinReach(); });
+}
 
-}  // namespace
+Context::~Context() = default;
 
-void EnsureApplication() {
+void Context::EnsureApplication() {
   if (QCoreApplication::instance() != nullptr) {
     return;
   }
-  // Qt keeps argc and argv for the program's life.
-  static int argc = 1;
-  static char* argv[] = {program_invocation_short_name, nullptr};
-  static std::unique_ptr<QApplication> app = std::make_unique<QApplication>(argc, argv);
+  app_ = std::make_unique<QApplication>(argc_, argv_);
   // The program ends through its main form only; a hidden window is not an end.
   QApplication::setQuitOnLastWindowClosed(false);
   QGuiApplication::setDesktopFileName(QString::fromLocal8Bit(program_invocation_short_name));
-  tray::Start();
+  tray_->Start();
 }
 
-HWND__* Lookup(HWND window) {
-  return window != nullptr && Handles().contains(window) ? window : nullptr;
+HWND__* Context::Lookup(HWND window) const {
+  return window != nullptr && handles_.contains(window) ? window : nullptr;
 }
 
-void ForEachMessageWindow(const std::function<void(ui::TMessageWindow&)>& fn) {
+void Context::ForEachMessageWindow(const std::function<void(ui::TMessageWindow&)>& fn) const {
   // A handler may make or destroy windows: walk a copy and look each one up again.
-  const std::vector<HWND__*> handles(Handles().begin(), Handles().end());
+  const std::vector<HWND__*> handles(handles_.begin(), handles_.end());
   for (HWND__* handle : handles) {
     if (Lookup(handle) != nullptr && handle->MessageWindow() != nullptr) {
       fn(*handle->MessageWindow());
@@ -51,18 +46,15 @@ void ForEachMessageWindow(const std::function<void(ui::TMessageWindow&)>& fn) {
   }
 }
 
-bool NotificationAreaPresent() {
-  return tray::Present();
+UINT Context::MessageNumber(const std::string& name) {
+  // Numbers from the range the desktop keeps for registered messages.
+  const auto [it, added] =
+      message_numbers_.try_emplace(name, static_cast<UINT>(0xC000 + message_numbers_.size()));
+  return it->second;
 }
 
-UserInputScope::UserInputScope() {
-  ++g_user_input;
-}
-UserInputScope::~UserInputScope() {
-  --g_user_input;
-}
-bool UserInputScope::Active() {
-  return g_user_input > 0;
+bool NotificationAreaPresent() {
+  return Context::Get().Tray().Present();
 }
 
 void Post(std::function<void()> fn) {
@@ -73,8 +65,8 @@ void Post(std::function<void()> fn) {
 }  // namespace qtbackend
 
 HWND__::HWND__() {
-  qtbackend::Handles().insert(this);
+  qtbackend::Context::Get().AddHandle(this);
 }
 HWND__::~HWND__() {
-  qtbackend::Handles().erase(this);
+  qtbackend::Context::Get().RemoveHandle(this);
 }

@@ -1,13 +1,22 @@
-// What the Qt backend shares between its parts: the application object of Qt, the
-// handles behind HWND and HICON, the state of the notification area and the X11
-// connection where there is one.
+// What the Qt backend keeps for the whole run of the program, in one Context: Qt's
+// application object, the live window handles, the forms whose taskbar entries follow
+// the notification area, the state of the event loop and of the user's input, the
+// registered message numbers, and the notification area's own state (tray.h).
 #pragma once
 
 #include <QImage>
+#include <QTimer>
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "winapi.h"
 
+class QApplication;
 class QWidget;
 
 namespace ui {
@@ -37,14 +46,74 @@ struct HICON__ {
 
 namespace qtbackend {
 
-// Makes Qt's application object on first use; every entry point that needs Qt calls it.
-void EnsureApplication();
+class FormPeer;
+namespace tray {
+class NotificationArea;
+}
+namespace x11 {
+class Filter;
+}
 
-// The live handle behind `window`, or null for an unknown or destroyed one.
-HWND__* Lookup(HWND window);
+class Context {
+ public:
+  // Made on first use, on the user-interface thread.
+  static Context& Get();
+  ~Context();
+  Context(const Context&) = delete;
+  Context& operator=(const Context&) = delete;
 
-// Calls `fn` for every live message window (broadcasts such as "TaskbarCreated").
-void ForEachMessageWindow(const std::function<void(ui::TMessageWindow&)>& fn);
+  // Makes Qt's application object on first use; every entry point that needs Qt calls it.
+  void EnsureApplication();
+
+  // The live handle behind `window`, or null for an unknown or destroyed one.
+  HWND__* Lookup(HWND window) const;
+  void AddHandle(HWND__* handle) { handles_.insert(handle); }
+  void RemoveHandle(HWND__* handle) { handles_.erase(handle); }
+  // Calls `fn` for every live message window (broadcasts such as "TaskbarCreated").
+  void ForEachMessageWindow(const std::function<void(ui::TMessageWindow&)>& fn) const;
+
+  // The forms, whose taskbar entries follow the owner's style and the notification area.
+  std::vector<FormPeer*>& Forms() { return forms_; }
+
+  // The notification area behind Shell_NotifyIconA.
+  tray::NotificationArea& Tray() { return *tray_; }
+
+  // A number for a registered message name, the same for the same name.
+  UINT MessageNumber(const std::string& name);
+
+  // The nesting depth of the user's own input being handled (UserInputScope).
+  int UserInput = 0;
+  // QuitEventLoop was called; the loop has run and ended.
+  bool QuitRequested = false;
+  bool LoopEnded = false;
+  // Armed while there is no notification area: when it stays away, the hidden main
+  // window comes back within reach.
+  QTimer TrayGrace;
+
+  // The X11 atoms asked for so far, and the handlers of X events (x11.h).
+  std::map<std::string, std::uint32_t> X11Atoms;
+  std::unique_ptr<x11::Filter> X11Filter;
+
+ private:
+  Context();
+
+  // Qt keeps argc and argv for the program's life.
+  int argc_ = 1;
+  char* argv_[2] = {nullptr, nullptr};
+  std::unique_ptr<QApplication> app_;
+  std::unordered_set<HWND__*> handles_;
+  std::vector<FormPeer*> forms_;
+  std::map<std::string, UINT> message_numbers_;
+  std::unique_ptr<tray::NotificationArea> tray_;
+};
+
+// Shorthands for the calls every part makes.
+inline void EnsureApplication() {
+  Context::Get().EnsureApplication();
+}
+inline HWND__* Lookup(HWND window) {
+  return Context::Get().Lookup(window);
+}
 
 // Whether the desktop offers a notification area now (an XEmbed tray or a
 // StatusNotifierItem host). Without one, the program keeps its window reachable: the
@@ -52,6 +121,10 @@ void ForEachMessageWindow(const std::function<void(ui::TMessageWindow&)>& fn);
 bool NotificationAreaPresent();
 // The notification area appeared or went: windows update their taskbar entries.
 void NotificationAreaChanged();
+
+// The notification area stayed away while the main window was hidden in it: the window
+// goes where the taskbar leads back to it.
+void BringMainFormWithinReach();
 
 // Whether the windows of the program are to stay off the taskbar and pager: the owner
 // window carries the tool-window style and a notification area is there to reach them.
@@ -63,16 +136,18 @@ void UpdateTaskbarEntries();
 // close request), so that a hide it asks for can be told from one of a timer.
 class UserInputScope {
  public:
-  UserInputScope();
-  ~UserInputScope();
+  UserInputScope() { ++Context::Get().UserInput; }
+  ~UserInputScope() { --Context::Get().UserInput; }
   UserInputScope(const UserInputScope&) = delete;
   UserInputScope& operator=(const UserInputScope&) = delete;
-  static bool Active();
+  static bool Active() { return Context::Get().UserInput > 0; }
 };
 
 // Runs `fn` from the event loop, after the current event.
 void Post(std::function<void()> fn);
 // Whether the event loop has run and ended: posted steps will not run any more.
-bool EventLoopEnded();
+inline bool EventLoopEnded() {
+  return Context::Get().LoopEnded;
+}
 
 }  // namespace qtbackend

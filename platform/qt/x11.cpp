@@ -1,5 +1,7 @@
 #include "x11.h"
 
+#include "context.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QGuiApplication>
@@ -13,35 +15,18 @@
 
 namespace qtbackend::x11 {
 
-namespace {
-
-template <class T>
-struct FreeDeleter {
-  void operator()(T* p) const { std::free(p); }
-};
-template <class T>
-using Reply = std::unique_ptr<T, FreeDeleter<T>>;
-
-class Filter final : public QAbstractNativeEventFilter {
- public:
-  bool nativeEventFilter(const QByteArray& type, void* message, qintptr* /*result*/) override {
-    if (type != "xcb_generic_event_t") {
-      return false;
-    }
-    auto* event = static_cast<xcb_generic_event_t*>(message);
-    for (EventHandler& handler : handlers) {
-      if (handler(event)) {
-        return true;
-      }
-    }
+bool Filter::nativeEventFilter(const QByteArray& type, void* message, qintptr* /*result*/) {
+  if (type != "xcb_generic_event_t") {
     return false;
   }
-  std::vector<EventHandler> handlers;
-};
-
-Filter* g_filter = nullptr;
-
-}  // namespace
+  auto* event = static_cast<xcb_generic_event_t*>(message);
+  for (EventHandler& handler : Handlers) {
+    if (handler(event)) {
+      return true;
+    }
+  }
+  return false;
+}
 
 bool Available() {
   return Connection() != nullptr;
@@ -76,7 +61,7 @@ xcb_window_t Root() {
 }
 
 xcb_atom_t Atom(const char* name) {
-  static std::map<std::string, xcb_atom_t> cache;
+  std::map<std::string, xcb_atom_t>& cache = Context::Get().X11Atoms;
   auto found = cache.find(name);
   if (found != cache.end()) {
     return found->second;
@@ -139,13 +124,12 @@ void SetSkipTaskbar(QWidget& window, bool skip) {
 }
 
 void AddEventHandler(EventHandler handler) {
-  if (g_filter == nullptr) {
-    // Owned by the application object's lifetime: Qt keeps a plain pointer to it.
-    static Filter filter;
-    g_filter = &filter;
-    QCoreApplication::instance()->installNativeEventFilter(g_filter);
+  std::unique_ptr<Filter>& filter = Context::Get().X11Filter;
+  if (!filter) {
+    filter = std::make_unique<Filter>();
+    QCoreApplication::instance()->installNativeEventFilter(filter.get());
   }
-  g_filter->handlers.push_back(std::move(handler));
+  filter->Handlers.push_back(std::move(handler));
 }
 
 void SelectEvents(xcb_window_t window, uint32_t mask) {

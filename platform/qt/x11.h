@@ -4,11 +4,23 @@
 
 #include <xcb/xcb.h>
 
+#include <QAbstractNativeEventFilter>
+#include <cstdlib>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QWidget;
 
 namespace qtbackend::x11 {
+
+// A reply of xcb, which the caller frees.
+template <class T>
+struct FreeDeleter {
+  void operator()(T* p) const { std::free(p); }
+};
+template <class T>
+using Reply = std::unique_ptr<T, FreeDeleter<T>>;
 
 // Qt runs on X11 and its connection is at hand.
 bool Available();
@@ -26,6 +38,13 @@ void SetSkipTaskbar(QWidget& window, bool skip);
 // true when it consumed it. Installed once, they live as long as Qt.
 using EventHandler = std::function<bool(xcb_generic_event_t*)>;
 void AddEventHandler(EventHandler handler);
+
+// The handlers, installed on Qt's application object; the backend's Context holds it.
+class Filter final : public QAbstractNativeEventFilter {
+ public:
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
+  std::vector<EventHandler> Handlers;
+};
 
 // Adds events to the ones this client selects on `window`, keeping those selected already.
 void SelectEvents(xcb_window_t window, uint32_t mask);

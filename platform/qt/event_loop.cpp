@@ -1,0 +1,29 @@
+// The event loop and the wall clock.
+#include <QApplication>
+#include <QDate>
+
+#include "backend.h"
+#include "context.h"
+
+namespace ui::backend {
+
+void RunEventLoop(TApplication& /*application*/) {
+  qtbackend::EnsureApplication();
+  if (!qtbackend::Context::Get().QuitRequested) {
+    QApplication::exec();
+  }
+  qtbackend::Context::Get().LoopEnded = true;
+}
+
+void QuitEventLoop() {
+  qtbackend::Context::Get().QuitRequested = true;
+  // Ends the nested loops too: a menu or a message box that is open.
+  QCoreApplication::exit(0);
+}
+
+CalendarDate Today() {
+  const QDate today = QDate::currentDate();
+  return {today.year(), today.month(), today.day()};
+}
+
+}  // namespace ui::backend
