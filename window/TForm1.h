@@ -133,6 +133,7 @@ class TForm1 final : public ui::TForm {
 
  private:
   void BuildLayout();
+  void BindHandlers();
   void MakeMoonPicture(int number);
   void MakeHolder(int number);
 

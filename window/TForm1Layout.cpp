@@ -41,55 +41,84 @@ ui::TFont LabelFont(bool bold, int height = -11) {
   return font;
 }
 
-ui::TLabel& MakeLabel(TForm1& form, const char* name, int left, int top, int width, int height,
-                      std::string_view caption, const ui::TFont& font) {
+// The stored properties of each kind of control, named where the layout gives them.
+struct LabelSpec {
+  const char* Name;
+  ui::TRect Bounds;
+  std::string_view Caption;
+  const ui::TFont& Font;
+};
+struct ImageSpec {
+  std::string Name;
+  ui::TRect Bounds;
+  std::string Asset;
+  bool Stretch = false;
+  bool AutoSize = false;
+};
+struct ButtonSpec {
+  const char* Name;
+  ui::TRect Bounds;
+  const char* Caption;
+  int TabOrder;
+};
+struct ListSpec {
+  const char* Name;
+  int Left;
+  int Top;
+  int Width;
+  int First;  // the items are the numbers First..Last
+  int Last;
+  int TabOrder;
+};
+
+void Place(ui::TControl& control, const ui::TRect& b) {
+  control.SetBounds(b.Left, b.Top, b.Width, b.Height);
+}
+
+ui::TLabel& MakeLabel(TForm1& form, const LabelSpec& spec) {
   auto& label = ui::Make<ui::TLabel>(form);
-  label.Name = name;
+  label.Name = spec.Name;
   label.SetParent(&form);
-  label.SetBounds(left, top, width, height);
-  label.SetFont(font);
+  Place(label, spec.Bounds);
+  label.SetFont(spec.Font);
   label.Transparent = true;
   label.AutoSize = true;
-  label.SetCaption(std::string(caption));
+  label.SetCaption(std::string(spec.Caption));
   return label;
 }
 
-// A symbol or background picture drawn on the window itself.
-ui::TImage& MakeImage(TForm1& form, ui::TWinControl& parent, const std::string& name, int left,
-                      int top, int width, int height, const std::string& asset, bool stretch,
-                      bool auto_size) {
+// A symbol or background picture drawn on the window itself, or a moon picture on the panel.
+ui::TImage& MakeImage(TForm1& form, ui::TWinControl& parent, const ImageSpec& spec) {
   auto& image = ui::Make<ui::TImage>(form);
-  image.Name = name;
+  image.Name = spec.Name;
   image.SetParent(&parent);
-  image.SetBounds(left, top, width, height);
-  image.Stretch = stretch;
-  image.AutoSize = auto_size;
-  image.SetPicture(Bitmap(asset));
+  Place(image, spec.Bounds);
+  image.Stretch = spec.Stretch;
+  image.AutoSize = spec.AutoSize;
+  image.SetPicture(Bitmap(spec.Asset));
   return image;
 }
 
-ui::TButton& MakeButton(TForm1& form, const char* name, int left, int top, int width, int height,
-                        const char* caption, int tab_order) {
+ui::TButton& MakeButton(TForm1& form, const ButtonSpec& spec) {
   auto& button = ui::Make<ui::TButton>(form);
-  button.Name = name;
+  button.Name = spec.Name;
   button.SetParent(&form);
-  button.SetBounds(left, top, width, height);
-  button.SetCaption(caption);
-  button.TabOrder = tab_order;
+  Place(button, spec.Bounds);
+  button.SetCaption(spec.Caption);
+  button.TabOrder = spec.TabOrder;
   return button;
 }
 
-ui::TListBox& MakeList(TForm1& form, const char* name, int left, int top, int width, int first,
-                       int last, int tab_order) {
+ui::TListBox& MakeList(TForm1& form, const ListSpec& spec) {
   auto& list = ui::Make<ui::TListBox>(form);
-  list.Name = name;
+  list.Name = spec.Name;
   list.SetParent(&form);
-  list.SetBounds(left, top, width, 57);
+  list.SetBounds(spec.Left, spec.Top, spec.Width, 57);
   list.ItemHeight = 13;
-  list.TabOrder = tab_order;
+  list.TabOrder = spec.TabOrder;
   std::vector<std::string> items;
-  items.reserve(static_cast<std::size_t>(last - first + 1));
-  for (int v = first; v <= last; ++v) {
+  items.reserve(static_cast<std::size_t>(spec.Last - spec.First + 1));
+  for (int v = spec.First; v <= spec.Last; ++v) {
     items.push_back(std::to_string(v));
   }
   list.SetItems(std::move(items));
@@ -153,8 +182,11 @@ void TForm1::MakeMoonPicture(int number) {
   const std::string name = "Image" + std::to_string(number);
   // Image28's stored top is 2, the others' 5; all 28 share the panel's square.
   const int top = number == 28 ? 2 : 5;
-  this->*kPictureMembers[number - 1] =
-      &MakeImage(*this, *Panel1, name, 5, top, 300, 300, "moon/" + name + ".bmp", false, true);
+  this->*kPictureMembers[number - 1] = &MakeImage(*this, *Panel1,
+                                                  {.Name = name,
+                                                   .Bounds = {5, top, 300, 300},
+                                                   .Asset = "moon/" + name + ".bmp",
+                                                   .AutoSize = true});
 }
 
 void TForm1::MakeHolder(int number) {
@@ -180,45 +212,52 @@ void TForm1::BuildLayout() {
   SetVisible(true);
   LoadIcon(Icon, "icons/Vellomira.ico");
   SetFont(ui::TFont{});  // "MS Sans Serif", 8 point, regular, window-text colour
-  OnCreate = [this](ui::TComponent* sender) { FormCreate(sender); };
-  // A window manager that draws a close button anyway gets the Hide command: the
-  // window has no close button of its own, and Exit is the only way to end the program.
-  OnCloseRequest = [this](ui::TComponent* sender) { Button2Click(sender); };
 
-  Image29 = &MakeImage(*this, *this, "Image29", 0, 0, 570, 364, "background.bmp", true, false);
+  Image29 = &MakeImage(
+      *this, *this,
+      {.Name = "Image29", .Bounds = {0, 0, 570, 364}, .Asset = "background.bmp", .Stretch = true});
 
   const ui::TFont bold = LabelFont(true);
   const ui::TFont regular = LabelFont(false);
-  Label1 = &MakeLabel(*this, "Label1", 328, 8, 31, 13, "Year:", bold);
-  Label2 = &MakeLabel(*this, "Label2", 400, 8, 40, 13, "Month:", bold);
-  Label3 = &MakeLabel(*this, "Label3", 8, 344, 392, 13, assets::kContactLine, bold);
-  Label4 = &MakeLabel(*this, "Label4", 328, 83, 27, 13, "Day:", bold);
-  Label5 = &MakeLabel(*this, "Label5", 360, 224, 64, 13, "New moon:", bold);
-  Label6 = &MakeLabel(*this, "Label6", 360, 256, 73, 13, "First quarter:", bold);
-  Label7 = &MakeLabel(*this, "Label7", 360, 288, 59, 13, "Full moon:", bold);
-  Label8 = &MakeLabel(*this, "Label8", 360, 320, 73, 13, "Last quarter:", bold);
-  newmoon = &MakeLabel(*this, "newmoon", 432, 224, 54, 13, "newmoon", bold);
-  firstq = &MakeLabel(*this, "firstq", 432, 256, 29, 13, "firstq", bold);
-  fullmoon = &MakeLabel(*this, "fullmoon", 432, 288, 48, 13, "fullmoon", bold);
-  lastq = &MakeLabel(*this, "lastq", 432, 320, 28, 13, "lastq", bold);
-  Label9 = &MakeLabel(*this, "Label9", 451, 37, 102, 29, "+/- 1 day", LabelFont(true, -24));
+  Label1 = &MakeLabel(*this, {"Label1", {328, 8, 31, 13}, "Year:", bold});
+  Label2 = &MakeLabel(*this, {"Label2", {400, 8, 40, 13}, "Month:", bold});
+  Label3 = &MakeLabel(*this, {"Label3", {8, 344, 392, 13}, assets::kContactLine, bold});
+  Label4 = &MakeLabel(*this, {"Label4", {328, 83, 27, 13}, "Day:", bold});
+  Label5 = &MakeLabel(*this, {"Label5", {360, 224, 64, 13}, "New moon:", bold});
+  Label6 = &MakeLabel(*this, {"Label6", {360, 256, 73, 13}, "First quarter:", bold});
+  Label7 = &MakeLabel(*this, {"Label7", {360, 288, 59, 13}, "Full moon:", bold});
+  Label8 = &MakeLabel(*this, {"Label8", {360, 320, 73, 13}, "Last quarter:", bold});
+  newmoon = &MakeLabel(*this, {"newmoon", {432, 224, 54, 13}, "newmoon", bold});
+  firstq = &MakeLabel(*this, {"firstq", {432, 256, 29, 13}, "firstq", bold});
+  fullmoon = &MakeLabel(*this, {"fullmoon", {432, 288, 48, 13}, "fullmoon", bold});
+  lastq = &MakeLabel(*this, {"lastq", {432, 320, 28, 13}, "lastq", bold});
+  Label9 = &MakeLabel(*this, {"Label9", {451, 37, 102, 29}, "+/- 1 day", LabelFont(true, -24)});
 
-  firstimg = &MakeImage(*this, *this, "firstimg", 328, 247, 30, 30, "firstimg.bmp", false, true);
-  newimg = &MakeImage(*this, *this, "newimg", 328, 215, 30, 30, "newimg.bmp", false, true);
-  lastimg = &MakeImage(*this, *this, "lastimg", 328, 311, 30, 30, "lastimg.bmp", false, true);
-  fullimg = &MakeImage(*this, *this, "fullimg", 328, 279, 30, 30, "fullimg.bmp", false, true);
+  firstimg = &MakeImage(*this, *this,
+                        {.Name = "firstimg",
+                         .Bounds = {328, 247, 30, 30},
+                         .Asset = "firstimg.bmp",
+                         .AutoSize = true});
+  newimg = &MakeImage(
+      *this, *this,
+      {.Name = "newimg", .Bounds = {328, 215, 30, 30}, .Asset = "newimg.bmp", .AutoSize = true});
+  lastimg = &MakeImage(
+      *this, *this,
+      {.Name = "lastimg", .Bounds = {328, 311, 30, 30}, .Asset = "lastimg.bmp", .AutoSize = true});
+  fullimg = &MakeImage(
+      *this, *this,
+      {.Name = "fullimg", .Bounds = {328, 279, 30, 30}, .Asset = "fullimg.bmp", .AutoSize = true});
 
-  Label12 =
-      &MakeLabel(*this, "Label12", 380, 83, 178, 13, "You can change year, month and day", regular);
-  Label14 = &MakeLabel(*this, "Label14", 420, 344, 139, 13, assets::kImageCredit, regular);
-  Label10 = &MakeLabel(*this, "Label10", 8, 327, 305, 13, assets::kNameAndVersion, bold);
+  Label12 = &MakeLabel(
+      *this, {"Label12", {380, 83, 178, 13}, "You can change year, month and day", regular});
+  Label14 = &MakeLabel(*this, {"Label14", {420, 344, 139, 13}, assets::kImageCredit, regular});
+  Label10 = &MakeLabel(*this, {"Label10", {8, 327, 305, 13}, assets::kNameAndVersion, bold});
 
-  Button1 = &MakeButton(*this, "Button1", 152, 288, 201, 25, "", 0);
+  Button1 = &MakeButton(*this, {"Button1", {152, 288, 201, 25}, "", 0});
   ui::TFont button_font;
   button_font.Bold = true;
   Button1->SetFont(button_font);
   Button1->SetVisible(false);
-  Button1->OnClick = [this](ui::TComponent* sender) { Button1Click(sender); };
 
   Panel1 = &ui::Make<ui::TPanel>(*this);
   Panel1->Name = "Panel1";
@@ -238,20 +277,14 @@ void TForm1::BuildLayout() {
   Calendar->SetBounds(328, 98, 233, 113);
   Calendar->StartOfWeek = 0;
   Calendar->TabOrder = 2;
-  Calendar->OnChange = [this](ui::TComponent* sender) { CalendarChange(sender); };
 
-  ListBox1 = &MakeList(*this, "ListBox1", 328, 24, 57, 1600, 3600, 3);
-  ListBox1->OnClick = [this](ui::TComponent* sender) { ListBox1Click(sender); };
-  ListBox2 = &MakeList(*this, "ListBox2", 400, 24, 41, 1, 12, 4);
-  ListBox2->OnClick = [this](ui::TComponent* sender) { ListBox2Click(sender); };
+  ListBox1 = &MakeList(*this, {"ListBox1", 328, 24, 57, 1600, 3600, 3});
+  ListBox2 = &MakeList(*this, {"ListBox2", 400, 24, 41, 1, 12, 4});
 
-  Button2 = &MakeButton(*this, "Button2", 464, 4, 49, 25, "Hide", 5);
-  Button2->OnClick = [this](ui::TComponent* sender) { Button2Click(sender); };
-  Button3 = &MakeButton(*this, "Button3", 517, 4, 49, 25, "Exit", 6);
-  Button3->OnClick = [this](ui::TComponent* sender) { Button3Click(sender); };
+  Button2 = &MakeButton(*this, {"Button2", {464, 4, 49, 25}, "Hide", 5});
+  Button3 = &MakeButton(*this, {"Button3", {517, 4, 49, 25}, "Exit", 6});
 
   Timer1 = &MakeTimer(*this, "Timer1", false, 100);
-  Timer1->OnTimer = [this](ui::TComponent* sender) { Timer1Timer(sender); };
 
   Traymoon = &ui::Make<TTrayIcon>(*this);
   Traymoon->Name = "Traymoon";
@@ -271,13 +304,33 @@ void TForm1::BuildLayout() {
   Open1 = &MakeItem(*this, *PopupMenu1, "Open1", "Open");
   N1 = &MakeItem(*this, *PopupMenu1, "N1", "-");
   Close1 = &MakeItem(*this, *PopupMenu1, "Close1", "Exit");
-  Open1->OnClick = [this](ui::TComponent* sender) { Open1Click(sender); };
-  Close1->OnClick = [this](ui::TComponent* sender) { Close1Click(sender); };
   // Traymoon's reference to the menu is resolved once the menu has been read.
   Traymoon->PopupMenu = PopupMenu1;
 
   Timer2 = &MakeTimer(*this, "Timer2", true, 3600000);
-  Timer2->OnTimer = [this](ui::TComponent* sender) { Timer2Timer(sender); };
+
+  BindHandlers();
+}
+
+// Every handler of the window in one place, bound once the layout is read.
+void TForm1::BindHandlers() {
+  const auto bind = [this](void (TForm1::*handler)(ui::TComponent*)) {
+    return [this, handler](ui::TComponent* sender) { (this->*handler)(sender); };
+  };
+  OnCreate = bind(&TForm1::FormCreate);
+  // A window manager that draws a close button anyway gets the Hide command: the
+  // window has no close button of its own, and Exit is the only way to end the program.
+  OnCloseRequest = bind(&TForm1::Button2Click);
+  Button1->OnClick = bind(&TForm1::Button1Click);
+  Calendar->OnChange = bind(&TForm1::CalendarChange);
+  ListBox1->OnClick = bind(&TForm1::ListBox1Click);
+  ListBox2->OnClick = bind(&TForm1::ListBox2Click);
+  Button2->OnClick = bind(&TForm1::Button2Click);
+  Button3->OnClick = bind(&TForm1::Button3Click);
+  Timer1->OnTimer = bind(&TForm1::Timer1Timer);
+  Open1->OnClick = bind(&TForm1::Open1Click);
+  Close1->OnClick = bind(&TForm1::Close1Click);
+  Timer2->OnTimer = bind(&TForm1::Timer2Timer);
 }
 
 }  // namespace window

@@ -57,10 +57,10 @@ void DestroyIconHandle(HICON icon);
 
 // Opens the menu at a screen point and runs it modally; the index of the chosen item in
 // menu.Items(), or -1 when the menu was dismissed.
-int TrackPopupMenu(TPopupMenu& menu, int x, int y);
+int RunPopupMenu(TPopupMenu& menu, int x, int y);
 
 // A modal message box with an OK button; the event loop runs on meanwhile.
-int MessageBox(std::string_view text, std::string_view caption, UINT flags);
+int RunMessageBox(std::string_view text, std::string_view caption, UINT flags);
 
 // Today's date from the backend's wall clock.
 CalendarDate Today();

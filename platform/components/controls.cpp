@@ -203,11 +203,7 @@ void TButton::SetCaption(std::string caption) {
 }
 
 void TButton::Click() {
-  Dispatch([this] {
-    if (OnClick) {
-      OnClick(this);
-    }
-  });
+  RaiseEvent(OnClick, this);
 }
 
 TPanel::TPanel(TComponent* owner) : TWinControl(owner) {}
@@ -243,11 +239,7 @@ void TListBox::UserSelect(int index) {
     item_index_ = index;
     Changed();
   }
-  Dispatch([this] {
-    if (OnClick) {
-      OnClick(this);
-    }
-  });
+  RaiseEvent(OnClick, this);
 }
 
 }  // namespace ui

@@ -61,4 +61,13 @@ void Dispatch(F&& handler) noexcept {
   }
 }
 
+// Raises a notify event: its handler, when one is set, run through Dispatch.
+inline void RaiseEvent(const TNotifyEvent& handler, TComponent* sender) noexcept {
+  Dispatch([&handler, sender] {
+    if (handler) {
+      handler(sender);
+    }
+  });
+}
+
 }  // namespace ui

@@ -29,11 +29,7 @@ void TForm::LoadLayout(const std::function<void()>& build) {
     Components()[i]->Loaded();
   }
   Loaded();
-  Dispatch([this] {
-    if (OnCreate) {
-      OnCreate(this);
-    }
-  });
+  RaiseEvent(OnCreate, this);
 }
 
 void TForm::Show() {
@@ -62,11 +58,7 @@ void TForm::Close() {
 }
 
 void TForm::UserCloseRequest() {
-  Dispatch([this] {
-    if (OnCloseRequest) {
-      OnCloseRequest(this);
-    }
-  });
+  RaiseEvent(OnCloseRequest, this);
 }
 
 // ---- TMessageWindow
@@ -144,7 +136,7 @@ void TApplication::Terminate() {
 }
 
 int TApplication::MessageBox(std::string_view text, std::string_view caption, UINT flags) {
-  return backend::MessageBox(text, caption, flags);
+  return backend::RunMessageBox(text, caption, flags);
 }
 
 void TApplication::HandleException(std::exception_ptr error) {

@@ -7,11 +7,7 @@ namespace ui {
 TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner) {}
 
 void TMenuItem::Click() {
-  Dispatch([this] {
-    if (OnClick) {
-      OnClick(this);
-    }
-  });
+  RaiseEvent(OnClick, this);
 }
 
 TPopupMenu::TPopupMenu(TComponent* owner) : TComponent(owner) {}
@@ -19,7 +15,7 @@ TPopupMenu::TPopupMenu(TComponent* owner) : TComponent(owner) {}
 TPopupMenu::~TPopupMenu() = default;
 
 void TPopupMenu::Popup(int x, int y) {
-  const int chosen = backend::TrackPopupMenu(*this, x, y);
+  const int chosen = backend::RunPopupMenu(*this, x, y);
   if (chosen < 0 || chosen >= static_cast<int>(items_.size())) {
     return;
   }

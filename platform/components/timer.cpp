@@ -27,11 +27,7 @@ void TTimer::SetInterval(unsigned milliseconds) {
 }
 
 void TTimer::Tick() {
-  Dispatch([this] {
-    if (OnTimer) {
-      OnTimer(this);
-    }
-  });
+  RaiseEvent(OnTimer, this);
 }
 
 void TTimer::Apply() {

@@ -103,7 +103,7 @@ Environment& Backend::Current() {
   return *env;
 }
 
-int Backend::TrackPopupMenu(ui::TPopupMenu& menu, int x, int y) {
+int Backend::RunPopupMenu(ui::TPopupMenu& menu, int x, int y) {
   Environment& env = Current();
   const std::size_t at = env.popups_.size();
   env.popups_.push_back(PopupRecord{&menu, x, y, -1});
@@ -120,7 +120,7 @@ int Backend::TrackPopupMenu(ui::TPopupMenu& menu, int x, int y) {
   return chosen;
 }
 
-int Backend::MessageBox(std::string_view text, std::string_view caption, UINT flags) {
+int Backend::RunMessageBox(std::string_view text, std::string_view caption, UINT flags) {
   Environment& env = Current();
   env.message_boxes_.push_back(MessageBoxRecord{std::string(text), std::string(caption), flags});
   const MessageBoxRecord shown = env.message_boxes_.back();
@@ -205,12 +205,12 @@ void DestroyIconHandle(HICON icon) {
   }
 }
 
-int TrackPopupMenu(TPopupMenu& menu, int x, int y) {
-  return Backend::TrackPopupMenu(menu, x, y);
+int RunPopupMenu(TPopupMenu& menu, int x, int y) {
+  return Backend::RunPopupMenu(menu, x, y);
 }
 
-int MessageBox(std::string_view text, std::string_view caption, UINT flags) {
-  return Backend::MessageBox(text, caption, flags);
+int RunMessageBox(std::string_view text, std::string_view caption, UINT flags) {
+  return Backend::RunMessageBox(text, caption, flags);
 }
 
 CalendarDate Today() {

@@ -70,8 +70,8 @@ struct Backend {
   static std::vector<ShowWindowCall>& ShowWindowCalls() { return Current().show_window_calls_; }
   static std::vector<WindowMessage>& DefaultProcessed() { return Current().default_processed_; }
 
-  static int TrackPopupMenu(ui::TPopupMenu& menu, int x, int y);
-  static int MessageBox(std::string_view text, std::string_view caption, UINT flags);
+  static int RunPopupMenu(ui::TPopupMenu& menu, int x, int y);
+  static int RunMessageBox(std::string_view text, std::string_view caption, UINT flags);
   static void RunEventLoop();
   static void QuitEventLoop() { Current().quit_requested_ = true; }
 };
