@@ -6,10 +6,10 @@
 # makes vm_tray_<backend> for each backend in VM_AVAILABLE_BACKENDS, linked to
 # vm_platform_<backend>, vm_x_<backend> and the plain DEPS.
 function(vm_portable_library name)
-  cmake_parse_arguments(P "" "" "SOURCES;PORTABLE_DEPS;DEPS;INCLUDE" ${ARGN})
+  cmake_parse_arguments(P "" "" "SOURCES;PORTABLE_DEPS;DEPS" ${ARGN})
   foreach(b IN LISTS VM_AVAILABLE_BACKENDS)
     add_library(${name}_${b} STATIC ${P_SOURCES})
-    target_include_directories(${name}_${b} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${P_INCLUDE})
+    target_include_directories(${name}_${b} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     set(deps vm_platform_${b} ${P_DEPS})
     foreach(d IN LISTS P_PORTABLE_DEPS)
       list(APPEND deps ${d}_${b})

@@ -5,7 +5,7 @@ if(VM_BACKEND STREQUAL "qt" OR VM_BACKEND STREQUAL "win32")
   target_link_libraries(vellomira PRIVATE vm_window_${VM_BACKEND})
 endif()
 # The Windows program: its resources, and one static GUI executable (platform/win32).
-if(VM_BACKEND STREQUAL "win32" AND COMMAND vm_win32_program)
+if(VM_BACKEND STREQUAL "win32")
   vm_win32_program(vellomira)
 endif()
 # The Linux program's installation and Debian packages.
@@ -13,6 +13,6 @@ if(VM_BACKEND STREQUAL "qt")
   include(${CMAKE_SOURCE_DIR}/packaging/linux/CMakeLists.txt)
 endif()
 # The Windows program's zip and installer.
-if(VM_BACKEND STREQUAL "win32" AND EXISTS ${CMAKE_SOURCE_DIR}/packaging/windows/CMakeLists.txt)
+if(VM_BACKEND STREQUAL "win32")
   include(${CMAKE_SOURCE_DIR}/packaging/windows/CMakeLists.txt)
 endif()

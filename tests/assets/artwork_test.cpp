@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "ArtworkTable.h"
 #include "assets.h"
 #include "texts.h"
-#include "window/ArtworkTable.h"
 
 namespace {
 
@@ -24,9 +24,15 @@ using Rgb = std::array<std::uint8_t, 3>;
 // ---------------------------------------------------------------------------------------
 // Reading the two formats.
 
-std::uint32_t U16(Bytes b, std::size_t at) { return b[at] | (b[at + 1] << 8); }
-std::uint32_t U32(Bytes b, std::size_t at) { return U16(b, at) | (U16(b, at + 2) << 16); }
-std::int32_t I32(Bytes b, std::size_t at) { return static_cast<std::int32_t>(U32(b, at)); }
+std::uint32_t U16(Bytes b, std::size_t at) {
+  return b[at] | (b[at + 1] << 8);
+}
+std::uint32_t U32(Bytes b, std::size_t at) {
+  return U16(b, at) | (U16(b, at + 2) << 16);
+}
+std::int32_t I32(Bytes b, std::size_t at) {
+  return static_cast<std::int32_t>(U32(b, at));
+}
 
 struct Image {
   int width = 0;
@@ -48,31 +54,43 @@ Image Fail(std::string why) {
 // An uncompressed top-down BMP with a 40-byte header, 8 bits with a palette or 24 bits with
 // red = green = blue.
 Image ReadBmp(Bytes b) {
-  if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return Fail("not a BMP");
-  if (U32(b, 2) != b.size()) return Fail("file size field " + std::to_string(U32(b, 2)));
-  if (U32(b, 14) != 40) return Fail("header size " + std::to_string(U32(b, 14)));
+  if (b.size() < 54 || b[0] != 'B' || b[1] != 'M')
+    return Fail("not a BMP");
+  if (U32(b, 2) != b.size())
+    return Fail("file size field " + std::to_string(U32(b, 2)));
+  if (U32(b, 14) != 40)
+    return Fail("header size " + std::to_string(U32(b, 14)));
   Image image;
   image.width = I32(b, 18);
   const std::int32_t h = I32(b, 22);
   image.bits = static_cast<int>(U16(b, 28));
-  if (image.width <= 0) return Fail("width " + std::to_string(image.width));
-  if (h >= 0) return Fail("not stored top-down (height " + std::to_string(h) + ")");
+  if (image.width <= 0)
+    return Fail("width " + std::to_string(image.width));
+  if (h >= 0)
+    return Fail("not stored top-down (height " + std::to_string(h) + ")");
   image.height = -h;
-  if (U16(b, 26) != 1) return Fail("planes " + std::to_string(U16(b, 26)));
-  if (U32(b, 30) != 0) return Fail("compressed (" + std::to_string(U32(b, 30)) + ")");
-  if (image.bits != 8 && image.bits != 24) return Fail("bits per pixel " + std::to_string(image.bits));
+  if (U16(b, 26) != 1)
+    return Fail("planes " + std::to_string(U16(b, 26)));
+  if (U32(b, 30) != 0)
+    return Fail("compressed (" + std::to_string(U32(b, 30)) + ")");
+  if (image.bits != 8 && image.bits != 24)
+    return Fail("bits per pixel " + std::to_string(image.bits));
   const std::size_t stride = (static_cast<std::size_t>(image.width) * image.bits / 8 + 3) / 4 * 4;
   const std::size_t data = stride * image.height;
-  if (U32(b, 34) != data) return Fail("image size field " + std::to_string(U32(b, 34)));
+  if (U32(b, 34) != data)
+    return Fail("image size field " + std::to_string(U32(b, 34)));
   std::size_t palette_at = 54;
   std::size_t colours = 0;
   if (image.bits == 8) {
     colours = U32(b, 46) == 0 ? 256 : U32(b, 46);
-    if (colours != 256) return Fail("palette of " + std::to_string(colours));
+    if (colours != 256)
+      return Fail("palette of " + std::to_string(colours));
   }
   const std::size_t offset = palette_at + 4 * colours;
-  if (U32(b, 10) != offset) return Fail("pixel offset " + std::to_string(U32(b, 10)));
-  if (offset + data != b.size()) return Fail("pixel data of " + std::to_string(b.size() - offset) + " bytes");
+  if (U32(b, 10) != offset)
+    return Fail("pixel offset " + std::to_string(U32(b, 10)));
+  if (offset + data != b.size())
+    return Fail("pixel data of " + std::to_string(b.size() - offset) + " bytes");
   for (std::size_t i = 0; i < colours; ++i) {
     const std::size_t p = palette_at + 4 * i;
     image.palette.push_back({b[p + 2], b[p + 1], b[p]});
@@ -98,27 +116,39 @@ Image ReadBmp(Bytes b) {
 // A one-image 4-bit .ico: BITMAPINFOHEADER with doubled height, bottom-up XOR bitmap, and
 // an AND mask that must be all zero (no transparent pixels).
 Image ReadIco(Bytes b) {
-  if (b.size() < 22 + 40 + 64) return Fail("too short for an icon");
-  if (U16(b, 0) != 0 || U16(b, 2) != 1) return Fail("not an icon directory");
-  if (U16(b, 4) != 1) return Fail(std::to_string(U16(b, 4)) + " images");
+  if (b.size() < 22 + 40 + 64)
+    return Fail("too short for an icon");
+  if (U16(b, 0) != 0 || U16(b, 2) != 1)
+    return Fail("not an icon directory");
+  if (U16(b, 4) != 1)
+    return Fail(std::to_string(U16(b, 4)) + " images");
   const int w = b[6] == 0 ? 256 : b[6];
   const int h = b[7] == 0 ? 256 : b[7];
-  if (b[8] != 16 || b[9] != 0) return Fail("directory colour count " + std::to_string(b[8]));
-  if (U16(b, 10) != 1 || U16(b, 12) != 4) return Fail("directory planes/bit count");
+  if (b[8] != 16 || b[9] != 0)
+    return Fail("directory colour count " + std::to_string(b[8]));
+  if (U16(b, 10) != 1 || U16(b, 12) != 4)
+    return Fail("directory planes/bit count");
   const std::size_t length = U32(b, 14);
   const std::size_t offset = U32(b, 18);
-  if (offset != 22 || offset + length != b.size()) return Fail("image offset/length in directory");
-  if (U32(b, 22) != 40) return Fail("header size " + std::to_string(U32(b, 22)));
-  if (I32(b, 26) != w || I32(b, 30) != 2 * h) return Fail("header size not width x 2 height");
-  if (U16(b, 34) != 1 || U16(b, 36) != 4) return Fail("bits per pixel " + std::to_string(U16(b, 36)));
-  if (U32(b, 38) != 0) return Fail("compressed");
-  if (U32(b, 54) != 0 && U32(b, 54) != 16) return Fail("palette of " + std::to_string(U32(b, 54)));
+  if (offset != 22 || offset + length != b.size())
+    return Fail("image offset/length in directory");
+  if (U32(b, 22) != 40)
+    return Fail("header size " + std::to_string(U32(b, 22)));
+  if (I32(b, 26) != w || I32(b, 30) != 2 * h)
+    return Fail("header size not width x 2 height");
+  if (U16(b, 34) != 1 || U16(b, 36) != 4)
+    return Fail("bits per pixel " + std::to_string(U16(b, 36)));
+  if (U32(b, 38) != 0)
+    return Fail("compressed");
+  if (U32(b, 54) != 0 && U32(b, 54) != 16)
+    return Fail("palette of " + std::to_string(U32(b, 54)));
   const std::size_t xor_stride = (static_cast<std::size_t>(w) * 4 + 31) / 32 * 4;
   const std::size_t and_stride = (static_cast<std::size_t>(w) + 31) / 32 * 4;
   const std::size_t palette_at = 22 + 40;
   const std::size_t xor_at = palette_at + 64;
   const std::size_t and_at = xor_at + xor_stride * h;
-  if (and_at + and_stride * h != b.size()) return Fail("file of " + std::to_string(b.size()) + " bytes");
+  if (and_at + and_stride * h != b.size())
+    return Fail("file of " + std::to_string(b.size()) + " bytes");
   Image image;
   image.width = w;
   image.height = h;
@@ -135,14 +165,16 @@ Image ReadIco(Bytes b) {
     }
   }
   for (std::size_t i = and_at; i < b.size(); ++i) {
-    if (b[i] != 0) return Fail("AND mask byte " + std::to_string(i - and_at) + " makes pixels transparent");
+    if (b[i] != 0)
+      return Fail("AND mask byte " + std::to_string(i - and_at) + " makes pixels transparent");
   }
   return image;
 }
 
 Image Load(const std::string& name, bool icon) {
   const Bytes bytes = assets::Get(name);
-  if (bytes.empty()) return Fail("not built into the program");
+  if (bytes.empty())
+    return Fail("not built into the program");
   return icon ? ReadIco(bytes) : ReadBmp(bytes);
 }
 
@@ -164,32 +196,36 @@ struct IndexRow {
 constexpr Side R = Side::kRight, L = Side::kLeft, W = Side::kWhole, O = Side::kNone;
 
 constexpr std::array<IndexRow, 31> kTable = {{
-    {1, 24, 0, O, 0},    {2, 25, 2, R, 0},    {3, 1, 4, R, 0},     {4, 2, 10, R, 8},
-    {5, 3, 16, R, 17},   {6, 4, 25, R, 23},   {7, 5, 36, R, 34},   {8, 6, 39, R, 35},
-    {9, 7, 47, R, 45},   {10, 8, 63, R, 62},  {11, 9, 77, R, 73},  {12, 10, 83, R, 81},
-    {13, 11, 94, R, 91}, {14, 12, 98, R, 95}, {15, 12, 98, R, 95}, {16, 13, 100, W, 100},
+    {1, 24, 0, O, 0},      {2, 25, 2, R, 0},    {3, 1, 4, R, 0},     {4, 2, 10, R, 8},
+    {5, 3, 16, R, 17},     {6, 4, 25, R, 23},   {7, 5, 36, R, 34},   {8, 6, 39, R, 35},
+    {9, 7, 47, R, 45},     {10, 8, 63, R, 62},  {11, 9, 77, R, 73},  {12, 10, 83, R, 81},
+    {13, 11, 94, R, 91},   {14, 12, 98, R, 95}, {15, 12, 98, R, 95}, {16, 13, 100, W, 100},
     {17, 13, 100, W, 100}, {18, 14, 98, L, 95}, {19, 14, 98, L, 95}, {20, 15, 94, L, 89},
-    {21, 16, 86, L, 85}, {22, 17, 77, L, 74}, {23, 18, 71, L, 66}, {24, 19, 59, L, 56},
-    {25, 27, 48, L, 44}, {26, 20, 39, L, 35}, {27, 21, 28, L, 23}, {28, 22, 22, L, 21},
-    {29, 23, 13, L, 14}, {30, 26, 4, L, 8},   {31, 28, 2, L, 0},
+    {21, 16, 86, L, 85},   {22, 17, 77, L, 74}, {23, 18, 71, L, 66}, {24, 19, 59, L, 56},
+    {25, 27, 48, L, 44},   {26, 20, 39, L, 35}, {27, 21, 28, L, 23}, {28, 22, 22, L, 21},
+    {29, 23, 13, L, 14},   {30, 26, 4, L, 8},   {31, 28, 2, L, 0},
 }};
 
 // A picture pixel brighter than this (about 16% grey) counts as visibly lit.
 constexpr int kLitGrey = 41;
 constexpr int kPictureSize = 300;
-constexpr double kCentre = 147.0;    // disc centre, pixel index
+constexpr double kCentre = 147.0;  // disc centre, pixel index
 constexpr double kRadius = 130.0;
 constexpr double kBlackBeyond = 131.5;
 constexpr double kShareTolerance = 3.0;  // percentage points
 constexpr int kFullIconPixels = 155;
 
-std::string PictureName(int n) { return "moon/Image" + std::to_string(n) + ".bmp"; }
-std::string IconName(int n) { return "icons/TrayIcon" + std::to_string(n) + ".ico"; }
+std::string PictureName(int n) {
+  return "moon/Image" + std::to_string(n) + ".bmp";
+}
+std::string IconName(int n) {
+  return "icons/TrayIcon" + std::to_string(n) + ".ico";
+}
 
 struct PictureFigures {
-  int lit = 0;                // pixels above kLitGrey
+  int lit = 0;  // pixels above kLitGrey
   int brightest = 0;
-  int stray = 0;              // non-black pixels beyond kBlackBeyond
+  int stray = 0;  // non-black pixels beyond kBlackBeyond
   double centroid_x = 0, centroid_y = 0;
   int first_lit_x = -1, last_lit_x = -1;  // along the centre row
   int first_lit_y = -1, last_lit_y = -1;  // along the centre column
@@ -202,17 +238,21 @@ PictureFigures Measure(const Image& image) {
     for (int x = 0; x < image.width; ++x) {
       const int v = image.at(x, y);
       f.brightest = std::max(f.brightest, v);
-      if (v != 0 && std::hypot(x - kCentre, y - kCentre) > kBlackBeyond) ++f.stray;
-      if (v <= kLitGrey) continue;
+      if (v != 0 && std::hypot(x - kCentre, y - kCentre) > kBlackBeyond)
+        ++f.stray;
+      if (v <= kLitGrey)
+        continue;
       ++f.lit;
       f.centroid_x += x;
       f.centroid_y += y;
       if (y == c) {
-        if (f.first_lit_x < 0) f.first_lit_x = x;
+        if (f.first_lit_x < 0)
+          f.first_lit_x = x;
         f.last_lit_x = x;
       }
       if (x == c) {
-        if (f.first_lit_y < 0) f.first_lit_y = y;
+        if (f.first_lit_y < 0)
+          f.first_lit_y = y;
         f.last_lit_y = y;
       }
     }
@@ -248,8 +288,10 @@ TEST_F(MoonPictures, FormatAndBlackSky) {
     EXPECT_EQ(image.bits, 24) << name << ": bits per pixel";
     ASSERT_EQ(image.width, kPictureSize) << name << ": width";
     ASSERT_EQ(image.height, kPictureSize) << name << ": height";
-    EXPECT_EQ(assets::Get(name).size(), 54u + 3u * kPictureSize * kPictureSize) << name << ": file size";
-    EXPECT_EQ(Measure(image).stray, 0) << name << ": non-black pixels beyond radius " << kBlackBeyond;
+    EXPECT_EQ(assets::Get(name).size(), 54u + 3u * kPictureSize * kPictureSize)
+        << name << ": file size";
+    EXPECT_EQ(Measure(image).stray, 0)
+        << name << ": non-black pixels beyond radius " << kBlackBeyond;
   }
 }
 
@@ -262,7 +304,9 @@ TEST_F(MoonPictures, FullMoonDisc) {
   EXPECT_NEAR(f.last_lit_x - f.first_lit_x + 1, 2 * kRadius, 4) << "Image13: diameter across";
   EXPECT_NEAR(f.last_lit_y - f.first_lit_y + 1, 2 * kRadius, 4) << "Image13: diameter down";
   // The disc is round: its lit area is that of a circle of the same diameter.
-  EXPECT_NEAR(f.lit, std::numbers::pi * kRadius * kRadius, 0.02 * std::numbers::pi * kRadius * kRadius) << "Image13: lit area";
+  EXPECT_NEAR(f.lit, std::numbers::pi * kRadius * kRadius,
+              0.02 * std::numbers::pi * kRadius * kRadius)
+      << "Image13: lit area";
 }
 
 TEST_F(MoonPictures, PhaseOfEachIndex) {
@@ -321,9 +365,11 @@ TEST_F(MoonPictures, FollowTheLunation) {
       continue;
     }
     if (row.index <= 16) {
-      EXPECT_GE(share, previous) << "index " << row.index << " (Image" << row.number << "): lit share falls while waxing";
+      EXPECT_GE(share, previous) << "index " << row.index << " (Image" << row.number
+                                 << "): lit share falls while waxing";
     } else if (row.index >= 18) {
-      EXPECT_LE(share, previous) << "index " << row.index << " (Image" << row.number << "): lit share grows while waning";
+      EXPECT_LE(share, previous) << "index " << row.index << " (Image" << row.number
+                                 << "): lit share grows while waning";
     }
     previous = share;
   }
@@ -333,13 +379,28 @@ TEST_F(MoonPictures, FollowTheLunation) {
 // Icons.
 
 constexpr std::array<Rgb, 16> kStandardPalette = {{
-    {0, 0, 0}, {128, 0, 0}, {0, 128, 0}, {128, 128, 0}, {0, 0, 128}, {128, 0, 128},
-    {0, 128, 128}, {192, 192, 192}, {128, 128, 128}, {255, 0, 0}, {0, 255, 0},
-    {255, 255, 0}, {0, 0, 255}, {255, 0, 255}, {0, 255, 255}, {255, 255, 255},
+    {0, 0, 0},
+    {128, 0, 0},
+    {0, 128, 0},
+    {128, 128, 0},
+    {0, 0, 128},
+    {128, 0, 128},
+    {0, 128, 128},
+    {192, 192, 192},
+    {128, 128, 128},
+    {255, 0, 0},
+    {0, 255, 0},
+    {255, 255, 0},
+    {0, 0, 255},
+    {255, 0, 255},
+    {0, 255, 255},
+    {255, 255, 255},
 }};
 constexpr std::uint8_t kBlack = 0, kSilver = 7, kGrey = 8, kWhite = 15;
 
-bool IsMoonColour(std::uint8_t i) { return i == kBlack || i == kSilver || i == kGrey || i == kWhite; }
+bool IsMoonColour(std::uint8_t i) {
+  return i == kBlack || i == kSilver || i == kGrey || i == kWhite;
+}
 
 struct IconFigures {
   int lit = 0;
@@ -354,17 +415,21 @@ IconFigures MeasureIcon(const Image& image, double centre, double radius) {
   for (int y = 0; y < image.height; ++y) {
     for (int x = 0; x < image.width; ++x) {
       const std::uint8_t v = image.at(x, y);
-      if (!IsMoonColour(v)) ++f.foreign;
-      if (v == kBlack) continue;
+      if (!IsMoonColour(v))
+        ++f.foreign;
+      if (v == kBlack)
+        continue;
       ++f.lit;
       f.centroid_x += x;
       f.grey += v == kGrey;
       f.silver += v == kSilver;
       f.white += v == kWhite;
-      if (std::hypot(x - centre, y - centre) > radius) ++f.off_disc;
+      if (std::hypot(x - centre, y - centre) > radius)
+        ++f.off_disc;
     }
   }
-  if (f.lit > 0) f.centroid_x /= f.lit;
+  if (f.lit > 0)
+    f.centroid_x /= f.lit;
   return f;
 }
 
@@ -379,7 +444,8 @@ TEST(TrayIcons, FormatAndPalette) {
     for (std::size_t i = 0; i < kStandardPalette.size(); ++i) {
       EXPECT_EQ(image.palette[i], kStandardPalette[i]) << name << ": palette entry " << i;
     }
-    EXPECT_EQ(MeasureIcon(image, 7.5, 7.0).foreign, 0) << name << ": pixels not black, grey, silver or white";
+    EXPECT_EQ(MeasureIcon(image, 7.5, 7.0).foreign, 0)
+        << name << ": pixels not black, grey, silver or white";
   }
 }
 
@@ -423,7 +489,8 @@ TEST(TrayIcons, FullAndBlackIcons) {
   const Bytes black = assets::Get(IconName(24));
   for (const int n : {24, 25, 1, 28}) {
     const Bytes b = assets::Get(IconName(n));
-    EXPECT_TRUE(std::equal(b.begin(), b.end(), black.begin(), black.end())) << IconName(n) << ": differs from TrayIcon24";
+    EXPECT_TRUE(std::equal(b.begin(), b.end(), black.begin(), black.end()))
+        << IconName(n) << ": differs from TrayIcon24";
     const Image image = Load(IconName(n), true);
     ASSERT_EQ(image.error, "") << IconName(n);
     EXPECT_EQ(MeasureIcon(image, 7.5, 7.0).lit, 0) << IconName(n) << ": non-black pixels";
@@ -452,15 +519,16 @@ TEST(WindowIcon, CrescentLitOnTheLeft) {
   int top = 32, bottom = -1, left = 32, right = -1;
   for (int y = 0; y < 32; ++y) {
     for (int x = 0; x < 32; ++x) {
-      if (image.at(x, y) == kBlack) continue;
+      if (image.at(x, y) == kBlack)
+        continue;
       top = std::min(top, y);
       bottom = std::max(bottom, y);
       left = std::min(left, x);
       right = std::max(right, x);
     }
   }
-  EXPECT_GT(bottom - top, 2 * (right - left)) << name << ": crescent height " << bottom - top + 1
-                                              << " against width " << right - left + 1;
+  EXPECT_GT(bottom - top, 2 * (right - left))
+      << name << ": crescent height " << bottom - top + 1 << " against width " << right - left + 1;
   double white_x = 0, grey_x = 0;
   for (int y = 0; y < 32; ++y) {
     for (int x = 0; x < 32; ++x) {
@@ -468,7 +536,8 @@ TEST(WindowIcon, CrescentLitOnTheLeft) {
       grey_x += image.at(x, y) == kGrey ? x : 0;
     }
   }
-  EXPECT_LT(white_x / f.white, grey_x / f.grey) << name << ": white lies right of grey (lit on the right)";
+  EXPECT_LT(white_x / f.white, grey_x / f.grey)
+      << name << ": white lies right of grey (lit on the right)";
 }
 
 // ---------------------------------------------------------------------------------------
@@ -480,9 +549,10 @@ struct Symbol {
 };
 
 TEST(PhaseSymbols, Phases) {
-  const Symbol kSymbols[] = {
-      {"newimg.bmp", Side::kNone}, {"firstimg.bmp", Side::kRight},
-      {"fullimg.bmp", Side::kWhole}, {"lastimg.bmp", Side::kLeft}};
+  const Symbol kSymbols[] = {{"newimg.bmp", Side::kNone},
+                             {"firstimg.bmp", Side::kRight},
+                             {"fullimg.bmp", Side::kWhole},
+                             {"lastimg.bmp", Side::kLeft}};
   constexpr double kSymbolCentre = 14.5, kSymbolRadius = 13.0;
   const double half_disc = std::numbers::pi * kSymbolRadius * kSymbolRadius / 2;
   for (const Symbol& s : kSymbols) {
@@ -497,10 +567,14 @@ TEST(PhaseSymbols, Phases) {
         const int v = image.at(x, y);
         const double r = std::hypot(x - kSymbolCentre, y - kSymbolCentre);
         brightest = std::max(brightest, v);
-        if (v > 0 && r > kSymbolRadius + 1.0) ++stray;
-        if (v > 0) ++nonblack;
-        if (v > 0 && r >= kSymbolRadius - 2.0) ++ring;
-        if (v > kLitGrey) (x < 15 ? left : right) += 1;
+        if (v > 0 && r > kSymbolRadius + 1.0)
+          ++stray;
+        if (v > 0)
+          ++nonblack;
+        if (v > 0 && r >= kSymbolRadius - 2.0)
+          ++ring;
+        if (v > kLitGrey)
+          (x < 15 ? left : right) += 1;
       }
     }
     EXPECT_EQ(stray, 0) << s.name << ": non-black pixels outside the disc";
@@ -568,8 +642,10 @@ TEST_F(Background, NightUpperLeftDayLowerRight) {
   const double day = Mean(285, 170, 570, 339);
   EXPECT_LT(night, 25.0) << "background.bmp: upper-left quarter mean grey";
   EXPECT_GT(day, 60.0) << "background.bmp: lower-right quarter mean grey";
-  EXPECT_LT(Mean(0, 170, 285, 339), day) << "background.bmp: lower-left quarter brighter than the lower right";
-  EXPECT_LT(Mean(285, 0, 570, 170), day) << "background.bmp: upper-right quarter brighter than the lower right";
+  EXPECT_LT(Mean(0, 170, 285, 339), day)
+      << "background.bmp: lower-left quarter brighter than the lower right";
+  EXPECT_LT(Mean(285, 0, 570, 170), day)
+      << "background.bmp: upper-right quarter brighter than the lower right";
 }
 
 // Every third row (y mod 3 = 2) is darker than the rows on either side, wherever the ground
@@ -579,13 +655,15 @@ TEST_F(Background, ScanLines) {
   int triples = 0, darker = 0;
   for (int y = 2; y + 1 < image_.height; y += 3) {
     const double above = RowMean(y - 1), row = RowMean(y), below = RowMean(y + 1);
-    if (above < 5.0 || below < 5.0) continue;
+    if (above < 5.0 || below < 5.0)
+      continue;
     ++triples;
     darker += row < above && row < below;
   }
   EXPECT_GT(triples, 100) << "background.bmp: lit row triples";
   EXPECT_EQ(darker, triples) << "background.bmp: rows 3k+2 darker than their neighbours";
-  const double ratio = Mean(0, 299, 570, 300) / ((Mean(0, 298, 570, 299) + Mean(0, 300, 570, 301)) / 2);
+  const double ratio =
+      Mean(0, 299, 570, 300) / ((Mean(0, 298, 570, 299) + Mean(0, 300, 570, 301)) / 2);
   EXPECT_NEAR(ratio, 0.72, 0.1) << "background.bmp: scan-line darkening at row 299";
 }
 
@@ -595,13 +673,14 @@ TEST_F(Background, DarkUnderTheLabels) {
     const char* label;
     int left, top, width, height;  // window pixels
   };
-  const Box kLabels[] = {
-      {"Label1", 328, 8, 31, 13},     {"Label2", 400, 8, 40, 13},      {"Label3", 8, 344, 392, 13},
-      {"Label4", 328, 83, 27, 13},    {"Label5", 360, 224, 64, 13},    {"Label6", 360, 256, 73, 13},
-      {"Label7", 360, 288, 59, 13},   {"Label8", 360, 320, 73, 13},    {"newmoon", 432, 224, 120, 13},
-      {"firstq", 432, 256, 120, 13},  {"fullmoon", 432, 288, 120, 13}, {"lastq", 432, 320, 120, 13},
-      {"Label9", 451, 37, 102, 29},   {"Label12", 380, 83, 178, 13},   {"Label14", 420, 344, 139, 13},
-      {"Label10", 8, 327, 305, 13}};
+  const Box kLabels[] = {{"Label1", 328, 8, 31, 13},      {"Label2", 400, 8, 40, 13},
+                         {"Label3", 8, 344, 392, 13},     {"Label4", 328, 83, 27, 13},
+                         {"Label5", 360, 224, 64, 13},    {"Label6", 360, 256, 73, 13},
+                         {"Label7", 360, 288, 59, 13},    {"Label8", 360, 320, 73, 13},
+                         {"newmoon", 432, 224, 120, 13},  {"firstq", 432, 256, 120, 13},
+                         {"fullmoon", 432, 288, 120, 13}, {"lastq", 432, 320, 120, 13},
+                         {"Label9", 451, 37, 102, 29},    {"Label12", 380, 83, 178, 13},
+                         {"Label14", 420, 344, 139, 13},  {"Label10", 8, 327, 305, 13}};
   ASSERT_EQ(image_.height, 339);
   for (const Box& b : kLabels) {
     // The 339 rows are stretched over the window's 364.
@@ -622,7 +701,8 @@ TEST_F(Background, DarkUnderTheLabels) {
 }
 
 TEST(Texts, NameAndVersion) {
-  EXPECT_NE(assets::kNameAndVersion.find("Vellomira V1.5"), std::string_view::npos) << assets::kNameAndVersion;
+  EXPECT_NE(assets::kNameAndVersion.find("Vellomira V1.5"), std::string_view::npos)
+      << assets::kNameAndVersion;
   EXPECT_FALSE(assets::kContactLine.empty());
   EXPECT_FALSE(assets::kImageCredit.empty());
 }

@@ -16,8 +16,8 @@
 #include <optional>
 #include <string_view>
 
+#include "ArtworkTable.h"
 #include "lunar.h"
-#include "window/ArtworkTable.h"
 
 namespace {
 
