@@ -13,6 +13,7 @@
 
 namespace qtbackend {
 
+// Every window peer is its own handle: ShowWindow and the window-long calls reach it.
 class Peer : public ui::backend::WindowPeer, public HWND__ {
  public:
   HWND Handle() const override { return const_cast<Peer*>(this); }
