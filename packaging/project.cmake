@@ -1,6 +1,7 @@
 # Who makes Vellomira and where it is found: the same in the Debian packages, the
 # AppStream metainfo, the Windows resources and the installer's uninstall entry.
 set(VM_DEVELOPER "The Vellomira developers")
+set(VM_COPYRIGHT_YEAR 2026)
 set(VM_MAINTAINER "${VM_DEVELOPER} <developers@vellomira.example>")
 set(VM_HOMEPAGE "https://vellomira.example/")
 
