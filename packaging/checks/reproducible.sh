@@ -11,6 +11,8 @@ log() { printf '[%s] %s\n' "$(date +%T)" "$*" >&2; }
 fail() { log "FAIL: $*"; exit 1; }
 rm -rf "$work"
 mkdir -p "$work"
+# The comparison, also kept in WORK/summary.txt for the record.
+exec > >(tee "$work/summary.txt")
 
 # The tree as it stands (tracked and new files, not what git ignores), so that the
 # check sees uncommitted work too; two copies at paths of different lengths.

@@ -33,7 +33,8 @@ void EnsureApplication() {
   static std::unique_ptr<QApplication> app = std::make_unique<QApplication>(argc, argv);
   // The program ends through its main form only; a hidden window is not an end.
   QApplication::setQuitOnLastWindowClosed(false);
-  QGuiApplication::setDesktopFileName(QString::fromLocal8Bit(program_invocation_short_name));
+  // The installed desktop entry's id, so that the desktop matches windows to the entry.
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.vellomira.Vellomira"));
   tray::Start();
 }
 
