@@ -36,8 +36,9 @@ foreach(flag -fstack-clash-protection -fcf-protection)
   endif()
 endforeach()
 # glibc's FORTIFY_SOURCE needs an optimised build; in -O0 it only warns, which -Werror
-# turns into a failure.
-add_compile_definitions($<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
+# turns into a failure. Undefined first: a compiler that predefines another level would
+# otherwise warn of a redefinition.
+add_compile_options("$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
 add_link_options(-Wl,-z,relro -Wl,-z,now)
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 include(CheckPIESupported)
