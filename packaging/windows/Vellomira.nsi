@@ -1,18 +1,33 @@
 ; The Windows installer: per user, without administrator rights. Installs Vellomira.exe
 ; into the user's programs folder, adds a Start-menu entry and, when chosen, an entry
-; that starts the program at logon; the uninstaller removes all of it.
-;   makensis -DVERSION=1.5 -DPROGRAM=Vellomira.exe -DICON=Vellomira.ico -DOUTFILE=setup.exe Vellomira.nsi
+; that starts the program at logon; the uninstaller removes all of it. The logon entry
+; follows the choice of each installation: installing again without it removes it.
+;   makensis -DVERSION=1.5 -DPROGRAM=Vellomira.exe -DICON=Vellomira.ico -DLICENSE=LICENSE.txt
+;            -DPUBLISHER="..." -DHOMEPAGE=https://... -DCOPYRIGHT="..." -DOUTFILE=setup.exe Vellomira.nsi
 ; Silent: setup.exe /S [/LOGON] [/D=folder]; Uninstall.exe /S
 Unicode true
 !include "MUI2.nsh"
 !include "LogicLib.nsh"
 !include "FileFunc.nsh"
+!include "Sections.nsh"
 
 !ifndef VERSION
   !error "VERSION is not defined"
 !endif
 !ifndef PROGRAM
   !error "PROGRAM is not defined"
+!endif
+!ifndef LICENSE
+  !error "LICENSE is not defined"
+!endif
+!ifndef PUBLISHER
+  !error "PUBLISHER is not defined"
+!endif
+!ifndef HOMEPAGE
+  !error "HOMEPAGE is not defined"
+!endif
+!ifndef COPYRIGHT
+  !error "COPYRIGHT is not defined"
 !endif
 !ifndef OUTFILE
   !define OUTFILE "Vellomira-${VERSION}-setup.exe"
@@ -30,18 +45,23 @@ RequestExecutionLevel user
 InstallDir "$LOCALAPPDATA\Programs\${NAME}"
 InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
 SetCompressor /SOLID lzma
+; The installed files get the time of installation: the installer then holds no time of
+; the build, and two builds of one source are the same bytes.
+SetDateSave off
 VIProductVersion "${VERSION}.0.0"
 VIAddVersionKey "ProductName" "${NAME}"
+VIAddVersionKey "CompanyName" "${PUBLISHER}"
 VIAddVersionKey "FileDescription" "${NAME} ${VERSION} setup"
 VIAddVersionKey "FileVersion" "${VERSION}"
 VIAddVersionKey "ProductVersion" "${VERSION}"
-VIAddVersionKey "LegalCopyright" ""
+VIAddVersionKey "LegalCopyright" "${COPYRIGHT}"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_COMPONENTSPAGE_NODESC
 !define MUI_FINISHPAGE_RUN "$INSTDIR\Vellomira.exe"
 !define MUI_FINISHPAGE_RUN_TEXT "Start ${NAME} now (it shows in the notification area)"
+!insertmacro MUI_PAGE_LICENSE "${LICENSE}"
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
@@ -79,15 +99,28 @@ Section "${NAME}" SecProgram
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${NAME}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\Vellomira.exe"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "URLInfoAbout" "${HOMEPAGE}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Uninstall.exe"'
   WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+  ; What Apps & features shows as the size: the folder as installed, in KiB.
+  ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+  IntFmt $0 "0x%08X" $0
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
 SectionEnd
 
 Section /o "Start ${NAME} when I log on" SecLogon
   WriteRegStr HKCU "${RUN_KEY}" "${NAME}" '"$INSTDIR\Vellomira.exe"'
+SectionEnd
+
+; Unticked this time: an entry that an earlier installation made goes.
+Section "-Logon entry follows the choice"
+  ${IfNot} ${SectionIsSelected} ${SecLogon}
+    DeleteRegValue HKCU "${RUN_KEY}" "${NAME}"
+  ${EndIf}
 SectionEnd
 
 ; "/LOGON" on the command line chooses the logon entry, also for a silent install (/S).

@@ -28,7 +28,8 @@ void Context::EnsureApplication() {
   app_ = std::make_unique<QApplication>(argc_, argv_);
   // The program ends through its main form only; a hidden window is not an end.
   QApplication::setQuitOnLastWindowClosed(false);
-  QGuiApplication::setDesktopFileName(QString::fromLocal8Bit(program_invocation_short_name));
+  // The installed desktop entry's id, so that the desktop matches windows to the entry.
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.vellomira.Vellomira"));
   tray_->Start();
 }
 

@@ -76,3 +76,43 @@ def ico(indices):
     directory = struct.pack("<HHH", 0, 1, 1)
     entry = struct.pack("<BBBBHHII", size, size, 16, 0, 1, 4, len(image), 6 + 16)
     return directory + entry + image
+
+
+def _png(rgba):
+    """`rgba` (size, size, 4) uint8 as PNG bytes, with no time or text chunk."""
+    import io
+    from PIL import Image
+    out = io.BytesIO()
+    Image.fromarray(np.asarray(rgba, np.uint8), "RGBA").save(out, format="PNG", optimize=False,
+                                                          compress_level=9)
+    return out.getvalue()
+
+
+def _bgra_dib(rgba):
+    """One icon image as a 32-bit DIB: BITMAPINFOHEADER with doubled height, bottom-up
+    BGRA rows, and an AND mask (set where the pixel is fully transparent, for the
+    readers that ignore alpha)."""
+    rgba = np.asarray(rgba, np.uint8)
+    size = rgba.shape[0]
+    bgra = rgba[::-1][:, :, [2, 1, 0, 3]]
+    xor = bgra.tobytes()
+    transparent = (rgba[::-1, :, 3] == 0).astype(np.uint8)
+    mask_stride = ((size + 31) // 32) * 4
+    bits = np.packbits(transparent, axis=1)
+    mask = np.zeros((size, mask_stride), np.uint8)
+    mask[:, :bits.shape[1]] = bits
+    return _info_header(size, 2 * size, 32, len(xor) + mask.size) + xor + mask.tobytes()
+
+
+def ico_multi(images):
+    """An .ico of several sizes, smallest first: 32-bit BGRA images with alpha, the
+    256-pixel one as PNG, as the shell reads them from Windows Vista on; `images` maps a
+    size to its (size, size, 4) RGBA array."""
+    sizes = sorted(images)
+    blobs = [_png(images[s]) if s >= 256 else _bgra_dib(images[s]) for s in sizes]
+    out = struct.pack("<HHH", 0, 1, len(sizes))
+    offset = 6 + 16 * len(sizes)
+    for s, blob in zip(sizes, blobs):
+        out += struct.pack("<BBBBHHII", s % 256, s % 256, 0, 0, 1, 32, len(blob), offset)
+        offset += len(blob)
+    return out + b"".join(blobs)

@@ -4,8 +4,10 @@
     /usr/bin/python3 tools/artwork/generate.py [--repo DIR]
 
 Writes assets/moon/Image1.bmp ... Image28.bmp, assets/background.bmp, the four phase symbols,
-assets/icons/Vellomira.ico and TrayIcon1.ico ... TrayIcon28.ico, and the contact sheet
-docs/artwork.png, then prints the measured figures. Needs Debian's python3-numpy and
+assets/icons/Vellomira.ico and TrayIcon1.ico ... TrayIcon28.ico, the program's icon for the
+shell assets/icons/VellomiraProgram.ico (16, 32, 48 and 256 pixels) and the contact sheet
+docs/artwork.png, then prints the measured figures. With --program-icon it writes the
+program's icon alone. Needs Debian's python3-numpy and
 python3-pil (hence /usr/bin/python3). Deterministic: fixed seeds, no clock, no threads.
 """
 
@@ -93,11 +95,17 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--repo", default=os.path.normpath(os.path.join(here, "..", "..")))
+    parser.add_argument("--program-icon", action="store_true", help="write the program's icon only")
     args = parser.parse_args()
     assets = os.path.join(args.repo, "assets")
     started = time.monotonic()
 
     surface = moon.Surface(np.asarray(Image.open(os.path.join(assets, "source", "moon.png")).convert("RGB")))
+    write(os.path.join(assets, "icons", "VellomiraProgram.ico"),
+          formats.ico_multi({s: icons.program_icon(surface, s) for s in icons.PROGRAM_ICON_SIZES}))
+    if args.program_icon:
+        print(f"program icon: {', '.join(map(str, icons.PROGRAM_ICON_SIZES))} pixels")
+        return
     disc = moon.Disc(surface, PICTURE_SIZE, DISC_CENTRE, DISC_CENTRE, DISC_RADIUS, SUPERSAMPLING)
 
     full = moon.tone(disc.radiance(0.0, False))

@@ -115,3 +115,24 @@ def symbols(surface):
         "fullimg": phase(0.0, False),
         "lastimg": phase(86.0, False),
     }
+
+
+PROGRAM_ICON_SIZES = (16, 32, 48, 256)
+
+
+def program_icon(surface, size):
+    """The program's icon for the shell at `size` pixels, 32 bits with alpha: the window
+    icon's crescent (same disc, same phase, same exposure) scaled to the size, anti-aliased,
+    on a transparent ground; the night side is left out, as on the window icon, where it is
+    black."""
+    k = size / 32.0
+    ss = 8 if size <= 48 else 4
+    # The window icon's disc centre (pixel 16.5, 15.5: the point 17, 16) and radius, scaled.
+    render = moon.Disc(surface, size, 17.0 * k - 0.5, 16.0 * k - 0.5, 13.0 * k, ss=ss, relief_gain=0.0)
+    level = np.power(render.radiance(118.0, False), moon.GAMMA)
+    level /= np.percentile(level[level > 0], 92)
+    # Grey follows the level; the crescent fades out where the window icon's cut-off (0.14)
+    # would drop to black.
+    grey = to_bytes(np.clip(level, 0.0, 1.0) * 255.0)
+    alpha = to_bytes(np.clip(level / 0.14, 0.0, 1.0) * 255.0)
+    return np.dstack([grey, grey, grey, alpha])

@@ -44,12 +44,12 @@ else
   log "unpacked into $root (not installing: not root, or a vellomira is installed already)"
 fi
 
-for f in /usr/bin/vellomira /usr/share/applications/vellomira.desktop /usr/share/metainfo/vellomira.metainfo.xml \
+for f in /usr/bin/vellomira /usr/share/applications/org.vellomira.Vellomira.desktop /usr/share/metainfo/org.vellomira.Vellomira.metainfo.xml \
   /usr/share/icons/hicolor/16x16/apps/vellomira.png /usr/share/icons/hicolor/32x32/apps/vellomira.png \
-  /usr/share/icons/hicolor/256x256/apps/vellomira.png /etc/xdg/autostart/vellomira.desktop; do
+  /usr/share/icons/hicolor/256x256/apps/vellomira.png /etc/xdg/autostart/org.vellomira.Vellomira.desktop; do
   [ -e "$root$f" ] || fail "the packages do not install $f"
 done
-exec_line=$(grep '^Exec=' "$root/usr/share/applications/vellomira.desktop" | cut -d= -f2)
+exec_line=$(grep '^Exec=' "$root/usr/share/applications/org.vellomira.Vellomira.desktop" | cut -d= -f2)
 [ "$exec_line" = vellomira ] || fail "the desktop entry starts '$exec_line'"
 
 VM_PROGRAM="$root/usr/bin/vellomira" VM_ARTIFACTS="$work/startup" bash "$here/startup.sh" trayer
