@@ -278,6 +278,9 @@ void TForm1::BuildLayout() {
 
   Timer2 = &MakeTimer(*this, "Timer2", true, 3600000);
   Timer2->OnTimer = [this](ui::TComponent* sender) { Timer2Timer(sender); };
+  NewDay = &ui::Make<ui::TDayChange>(*this);
+  NewDay->Name = "NewDay";
+  NewDay->OnDayChange = [this](ui::TComponent* sender) { Timer2Timer(sender); };
 }
 
 }  // namespace window
