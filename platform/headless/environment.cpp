@@ -88,7 +88,6 @@ Environment::~Environment() {
 
 // ---- Clocks
 
-
 std::int64_t Environment::Universal() const {
   return world_->wall_at_base + (world_->ticks - world_->tick_base);
 }

@@ -89,8 +89,16 @@ TEST_F(DayChangeTest, FiresAtOnceWhenTheClockOrZoneIsSetOrTheMachineWakes) {
     headless::DateTime now;
   };
   const std::vector<Step> steps = {
-      {"clock set forward", [&] { env.SetNow({2024, 3, 14, 8, 0}); }, {2024, 3, 14, 8, 0}},
-      {"clock set back", [&] { env.SetNow({2024, 3, 10, 23, 0}); }, {2024, 3, 10, 23, 0}},
+      {"clock set forward",
+       [&] {
+         env.SetNow({2024, 3, 14, 8, 0});
+       },
+       {2024, 3, 14, 8, 0}},
+      {"clock set back",
+       [&] {
+         env.SetNow({2024, 3, 10, 23, 0});
+       },
+       {2024, 3, 10, 23, 0}},
       {"zone set", [&] { env.SetTimeZone(90); }, {2024, 3, 11, 0, 30}},
       {"wake after 5 hours", [&] { env.SleepFor(5 * kHour); }, {2024, 3, 11, 5, 30}},
   };
