@@ -52,12 +52,34 @@ class DayChangePeer final : public ui::backend::DayChangePeer {
 
  private:
   static void CALLBACK OnMidnight(void* self, DWORD /*low*/, DWORD /*high*/) {
-    static_cast<DayChangePeer*>(self)->Schedule();
+    static_cast<DayChangePeer*>(self)->OnTimer();
+  }
+
+  static ULONGLONG LocalNow() {
+    SYSTEMTIME local{};
+    GetLocalTime(&local);
+    FILETIME now{};
+    SystemTimeToFileTime(&local, &now);
+    return (static_cast<ULONGLONG>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+  }
+
+  // The timer runs on the system's clock; if the clock we read disagrees (shifted for a
+  // test) and it is not yet midnight for us, wait out the rest relative to now rather
+  // than fire again and again.
+  void OnTimer() {
+    const ULONGLONG now = LocalNow();
+    if (now < midnight_) {
+      LARGE_INTEGER rest{};
+      rest.QuadPart = -static_cast<LONGLONG>(midnight_ - now);  // negative: relative
+      SetWaitableTimer(timer_.Get(), &rest, 0, &OnMidnight, this, FALSE);
+      return;
+    }
+    Schedule();
   }
 
   // The next local midnight as universal time, by the zone's rules, so that a day of 23
   // or 25 hours ends on time.
-  bool NextMidnight(LARGE_INTEGER& due) const {
+  bool NextMidnight(LARGE_INTEGER& due) {
     SYSTEMTIME local{};
     GetLocalTime(&local);
     local.wHour = local.wMinute = local.wSecond = local.wMilliseconds = 0;
@@ -69,6 +91,7 @@ class DayChangePeer final : public ui::backend::DayChangePeer {
     next.LowPart = day.dwLowDateTime;
     next.HighPart = day.dwHighDateTime;
     next.QuadPart += kTicksPerDay;
+    midnight_ = next.QuadPart;
     day.dwLowDateTime = next.LowPart;
     day.dwHighDateTime = next.HighPart;
     SYSTEMTIME midnight{};
@@ -109,6 +132,7 @@ class DayChangePeer final : public ui::backend::DayChangePeer {
   ui::TDayChange& component_;
   UniqueWindow window_;
   UniqueKernelObject timer_;
+  ULONGLONG midnight_ = 0;  // the next local midnight, as local time
   bool pending_ = false;
 };
 
