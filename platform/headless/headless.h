@@ -155,7 +155,8 @@ class Environment {
   Environment& operator=(const Environment&) = delete;
 
   // ---- Clocks
-  // Sets the wall clock; the tick clock and the timers' periods are untouched.
+  // Sets the wall clock (as local time), as a user sets the system clock: every
+  // day-change component fires. The tick clock and the timers' periods are untouched.
   void SetNow(const DateTime& now);
   DateTime Now() const;
   ui::CalendarDate Today() const;
