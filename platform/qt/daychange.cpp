@@ -66,9 +66,9 @@ class DayChangePeer final : public ui::backend::DayChangePeer {
       return;
     }
     due_ = NextLocalMidnight(std::time(nullptr));
-    itimerspec spec{};
-    spec.it_value.tv_sec = due_;
-    timerfd_settime(fd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr);
+    itimerspec deadline{};
+    deadline.it_value.tv_sec = due_;
+    timerfd_settime(fd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &deadline, nullptr);
   }
 
   void OnTimerFd() {
@@ -81,9 +81,9 @@ class DayChangePeer final : public ui::backend::DayChangePeer {
     // read and the kernel's disagree (a faked clock): then wait out the rest relative
     // to now rather than fire again and again.
     if (got == sizeof expirations && std::time(nullptr) < due_) {
-      itimerspec spec{};
-      spec.it_value.tv_sec = due_ - std::time(nullptr);
-      timerfd_settime(fd_, 0, &spec, nullptr);
+      itimerspec deadline{};
+      deadline.it_value.tv_sec = due_ - std::time(nullptr);
+      timerfd_settime(fd_, 0, &deadline, nullptr);
       return;
     }
     pending_.start();
