@@ -7,6 +7,7 @@
 
 #include "TrayIcon.h"
 #include "components.h"
+#include "daychange.h"
 
 namespace window {
 
@@ -130,6 +131,9 @@ class TForm1 final : public ui::TForm {
   ui::TMenuItem* N1 = nullptr;
   ui::TMenuItem* Close1 = nullptr;
   ui::TTimer* Timer2 = nullptr;
+  // Not in the layout: runs the hourly refresh also when the date changes between two
+  // hours (midnight, the clock or time zone set, a wake from sleep).
+  ui::TDayChange* NewDay = nullptr;
 
  private:
   void BuildLayout();

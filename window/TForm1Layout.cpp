@@ -308,6 +308,8 @@ void TForm1::BuildLayout() {
   Traymoon->PopupMenu = PopupMenu1;
 
   Timer2 = &MakeTimer(*this, "Timer2", true, 3600000);
+  NewDay = &ui::Make<ui::TDayChange>(*this);
+  NewDay->Name = "NewDay";
 
   BindHandlers();
 }
@@ -331,6 +333,8 @@ void TForm1::BindHandlers() {
   Open1->OnClick = bind(&TForm1::Open1Click);
   Close1->OnClick = bind(&TForm1::Close1Click);
   Timer2->OnTimer = bind(&TForm1::Timer2Timer);
+  // A new day, a clock set or a wake from sleep runs the same refresh as the hour.
+  NewDay->OnDayChange = bind(&TForm1::Timer2Timer);
 }
 
 }  // namespace window

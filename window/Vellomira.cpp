@@ -1,14 +1,26 @@
 #include "Vellomira.h"
 
+#include <cstdio>
 #include <exception>
 
 #include "TForm1.h"
 #include "components.h"
+#include "instance.h"
 #include "winapi.h"
 
 namespace window {
 
 int RunVellomira() {
+  // One program per session, decided before any window or icon exists: a second start
+  // opens the running program's window, as its "Open" does, and ends.
+  ui::TSessionInstance instance;
+  if (!instance.First()) {
+    if (instance.AskFirstToOpen()) {
+      return 0;
+    }
+    std::fputs("Vellomira is running already but did not answer.\n", stderr);
+    return 1;
+  }
   ui::TApplication application;
   try {
     application.Initialize();
@@ -23,6 +35,7 @@ int RunVellomira() {
       Form1.Show();
     }
     application.SetMainForm(Form1);
+    instance.OnOpenRequest = [&Form1] { Form1.Open1Click(Form1.Open1); };
     application.Run();
   } catch (...) {
     // Nothing above fails with the built-in artwork; if it does, say why rather than

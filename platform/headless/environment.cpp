@@ -18,6 +18,28 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
   return a / b - (a % b < 0 ? 1 : 0);
 }
 
+std::int64_t LocalMs(const DateTime& t) {
+  return ui::civil::DaysFromCivil(t.Year, t.Month, t.Day) * kMsPerDay +
+         ((t.Hour * 60LL + t.Minute) * 60 + t.Second) * 1000 + t.Millisecond;
+}
+
+DateTime DateTimeOf(std::int64_t local) {
+  const std::int64_t days = FloorDiv(local, kMsPerDay);
+  std::int64_t ms = local - days * kMsPerDay;  // [0, 86399999]
+  const ui::CalendarDate date = ui::civil::CivilFromDays(days);
+  DateTime now;
+  now.Year = date.Year;
+  now.Month = date.Month;
+  now.Day = date.Day;
+  now.Millisecond = static_cast<int>(ms % 1000);
+  ms /= 1000;
+  now.Second = static_cast<int>(ms % 60);
+  ms /= 60;
+  now.Minute = static_cast<int>(ms % 60);
+  now.Hour = static_cast<int>(ms / 60);
+  return now;
+}
+
 }  // namespace
 
 Environment* CurrentOrNull() {
@@ -26,7 +48,8 @@ Environment* CurrentOrNull() {
 
 std::ostream& operator<<(std::ostream& out, const LiveCounts& c) {
   return out << "{windows " << c.Windows << ", icons " << c.Icons << ", timers " << c.Timers << " ("
-             << c.RunningTimers << " running), menus " << c.Menus << "}";
+             << c.RunningTimers << " running), menus " << c.Menus << ", day watches "
+             << c.DayWatches << "}";
 }
 
 Environment::Environment() : world_(std::make_unique<World>()) {
@@ -43,29 +66,100 @@ Environment::~Environment() {
 
 // ---- Clocks
 
+std::int64_t Environment::Universal() const {
+  return world_->wall_at_base + (world_->ticks - world_->tick_base);
+}
+
+std::int64_t Environment::OffsetAt(std::int64_t universal) const {
+  std::int64_t offset = world_->zone_offset;
+  for (const OffsetChange& change : world_->offset_changes) {
+    if (change.At <= universal) {
+      offset = change.Offset;
+    }
+  }
+  return offset;
+}
+
 void Environment::SetNow(const DateTime& now) {
-  world_->wall_at_base = ui::civil::DaysFromCivil(now.Year, now.Month, now.Day) * kMsPerDay +
-                         ((now.Hour * 60LL + now.Minute) * 60 + now.Second) * 1000 +
-                         now.Millisecond;
+  const std::int64_t local = LocalMs(now);
+  // The offset in force at that local moment (the earlier one where the hour repeats).
+  world_->wall_at_base = local - OffsetAt(local - OffsetAt(local - world_->zone_offset));
   world_->tick_base = world_->ticks;
+  FireDayChanges();
 }
 
 DateTime Environment::Now() const {
-  const std::int64_t wall = world_->wall_at_base + (world_->ticks - world_->tick_base);
-  const std::int64_t days = FloorDiv(wall, kMsPerDay);
-  std::int64_t ms = wall - days * kMsPerDay;  // [0, 86399999]
-  const ui::CalendarDate date = ui::civil::CivilFromDays(days);
-  DateTime now;
-  now.Year = date.Year;
-  now.Month = date.Month;
-  now.Day = date.Day;
-  now.Millisecond = static_cast<int>(ms % 1000);
-  ms /= 1000;
-  now.Second = static_cast<int>(ms % 60);
-  ms /= 60;
-  now.Minute = static_cast<int>(ms % 60);
-  now.Hour = static_cast<int>(ms / 60);
-  return now;
+  const std::int64_t universal = Universal();
+  return DateTimeOf(universal + OffsetAt(universal));
+}
+
+void Environment::SetTimeZone(int offset_minutes) {
+  world_->zone_offset = offset_minutes * 60'000LL;
+  world_->offset_changes.clear();
+  FireDayChanges();
+}
+
+void Environment::ScheduleOffsetChange(const DateTime& at, int offset_minutes) {
+  const std::int64_t local = LocalMs(at);
+  const std::int64_t universal = local - OffsetAt(local - OffsetAt(local - world_->zone_offset));
+  auto& changes = world_->offset_changes;
+  auto place = std::find_if(changes.begin(), changes.end(),
+                            [universal](const OffsetChange& c) { return c.At > universal; });
+  changes.insert(place, OffsetChange{universal, offset_minutes * 60'000LL});
+  // The zone's rules are known ahead: an armed midnight is computed with them.
+  for (auto& [id, watch] : world_->day_watches) {
+    watch.Due = Backend::NextMidnightDue();
+  }
+}
+
+void Environment::SleepFor(std::int64_t milliseconds) {
+  if (milliseconds < 0) {
+    throw std::invalid_argument("headless: time does not run backwards");
+  }
+  world_->wall_at_base += milliseconds;
+  FireDayChanges();
+}
+
+void Environment::FireDayChanges() {
+  std::vector<std::uint64_t> ids;
+  for (const auto& [id, watch] : world_->day_watches) {
+    ids.push_back(id);
+  }
+  // A handler may destroy a component: each is looked up again before it fires.
+  for (std::uint64_t id : ids) {
+    auto found = world_->day_watches.find(id);
+    if (found != world_->day_watches.end()) {
+      found->second.Due = Backend::NextMidnightDue();
+      found->second.Component->DayChanged();
+    }
+  }
+}
+
+std::int64_t Backend::NextMidnightDue() {
+  Environment& env = Current();
+  Environment::World& w = *env.world_;
+  const std::int64_t universal = env.Universal();
+  const std::int64_t local = universal + env.OffsetAt(universal);
+  const std::int64_t midnight = (FloorDiv(local, kMsPerDay) + 1) * kMsPerDay;
+  // The universal moment whose local reading is midnight, under each offset the zone can
+  // have; where a change skips midnight, the change itself begins the new day.
+  std::vector<std::int64_t> offsets{w.zone_offset};
+  for (const OffsetChange& change : w.offset_changes) {
+    offsets.push_back(change.Offset);
+  }
+  std::int64_t best = INT64_MAX;
+  for (std::int64_t offset : offsets) {
+    const std::int64_t at = midnight - offset;
+    if (at > universal && env.OffsetAt(at) == offset) {
+      best = std::min(best, at);
+    }
+  }
+  for (const OffsetChange& change : w.offset_changes) {
+    if (change.At > universal && change.At + change.Offset >= midnight) {
+      best = std::min(best, change.At);
+    }
+  }
+  return w.ticks + (best - universal);
 }
 
 ui::CalendarDate Environment::Today() const {
@@ -92,6 +186,20 @@ void Environment::Advance(std::int64_t milliseconds) {
            (timer.Due == next->Due && timer.Started < next->Started))) {
         next = &timer;
       }
+    }
+    // A midnight falls before a timer due at the same moment.
+    DayWatchRecord* midnight = nullptr;
+    for (auto& [id, watch] : world_->day_watches) {
+      if (watch.Due <= target && (midnight == nullptr || watch.Due < midnight->Due) &&
+          (next == nullptr || watch.Due <= next->Due)) {
+        midnight = &watch;
+      }
+    }
+    if (midnight != nullptr) {
+      world_->ticks = std::max(world_->ticks, midnight->Due);
+      midnight->Due = Backend::NextMidnightDue();
+      midnight->Component->DayChanged();
+      continue;
     }
     if (next == nullptr) {
       break;
@@ -322,7 +430,12 @@ LiveCounts Environment::Live() const {
       static_cast<int>(std::count_if(world_->timers.begin(), world_->timers.end(),
                                      [](const auto& entry) { return entry.second.Running; }));
   counts.Menus = popups_open_;
+  counts.DayWatches = static_cast<int>(world_->day_watches.size());
   return counts;
+}
+
+bool Environment::SessionClaimed() const {
+  return world_->session_holder != nullptr;
 }
 
 // ---- The event loop

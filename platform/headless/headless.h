@@ -4,7 +4,9 @@
 // that backend.h and the Windows-named calls of winapi.h act on. One at a time.
 //
 // Contents of Environment
-//   Clocks     SetNow, Now, Today, Ticks, Advance
+//   Clocks     SetNow, Now, Today, Ticks, Advance, SetTimeZone, ScheduleOffsetChange,
+//              SleepFor
+//   Session    SessionClaimed
 //   Input      ClickButton, SelectListItem, ClickCalendarDay, ClickCalendarCell,
 //              PressCalendarKey, RequestClose, SendTrayMouse, SendToWindow,
 //              MoveCursor, SetCursorReadable, SetKeyDown
@@ -23,6 +25,11 @@
 // their due times (timers due at the same moment in the order they were started), each
 // as many times as its period fits. The clock reads the due time while a tick's handler
 // runs. Advance is bounded: there is no "run until idle", since timers repeat.
+//
+// The wall clock is local time: a universal clock plus the time zone's offset, which
+// scheduled changes (daylight saving) move without notice. A day-change component fires
+// inside Advance when the wall clock reaches local midnight, and at once whenever the
+// clock or the time zone is set or the machine wakes (SetNow, SetTimeZone, SleepFor).
 //
 // Modal loops. A message box or a popup menu is modal, and the event loop runs on while
 // it is open. Here "while it is open" is a hook that the test queued beforehand; the hook
@@ -133,6 +140,7 @@ struct LiveCounts {
   int Timers = 0;         // timer peers
   int RunningTimers = 0;  // of those, the started ones
   int Menus = 0;          // popup menus open at this moment
+  int DayWatches = 0;     // day-change components armed
   friend bool operator==(const LiveCounts&, const LiveCounts&) = default;
 };
 std::ostream& operator<<(std::ostream& out, const LiveCounts& counts);
@@ -147,14 +155,28 @@ class Environment {
   Environment& operator=(const Environment&) = delete;
 
   // ---- Clocks
-  // Sets the wall clock; the tick clock and the timers' periods are untouched.
+  // Sets the wall clock (as local time), as a user sets the system clock: every
+  // day-change component fires. The tick clock and the timers' periods are untouched.
   void SetNow(const DateTime& now);
   DateTime Now() const;
   ui::CalendarDate Today() const;
   // Milliseconds on the tick clock since the environment was made.
   std::int64_t Ticks() const;
-  // Moves both clocks by `milliseconds`, firing the timers that fall due on the way.
+  // Moves both clocks by `milliseconds`, firing the timers and day changes that fall due
+  // on the way.
   void Advance(std::int64_t milliseconds);
+  // The user sets a fixed local offset from universal time: the wall clock jumps by the
+  // difference.
+  void SetTimeZone(int offset_minutes);
+  // A rule of the time zone: at the local moment `at` the offset becomes `offset_minutes`
+  // (a daylight-saving change), with no notice to anyone.
+  void ScheduleOffsetChange(const DateTime& at, int offset_minutes);
+  // The machine sleeps for `milliseconds` and wakes: the wall clock moves on, the tick
+  // clock (and with it every timer) does not.
+  void SleepFor(std::int64_t milliseconds);
+
+  // ---- The user session: a program has claimed it (its TSessionInstance lives).
+  bool SessionClaimed() const;
 
   // ---- User input (false: the control is not on screen, nothing happened)
   [[nodiscard]] bool ClickButton(ui::TButton& button);
@@ -240,6 +262,10 @@ class Environment {
 
  private:
   bool Reachable(ui::TWinControl& control) const;
+  std::int64_t OffsetAt(std::int64_t universal) const;
+  std::int64_t Universal() const;
+  // The clock was set, the zone changed or the machine woke: every day change fires.
+  void FireDayChanges();
 
   std::unique_ptr<World> world_;
   std::vector<NotifyRequest> notify_requests_;

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "daychange.h"
 #include "headless.h"
+#include "instance.h"
 
 namespace headless {
 
@@ -31,6 +33,18 @@ struct TimerRecord {
   std::uint64_t Started = 0;  // start order: ties of due time fire in this order
 };
 
+// A TDayChange armed for the next local midnight.
+struct DayWatchRecord {
+  ui::TDayChange* Component = nullptr;
+  std::int64_t Due = 0;  // on the tick clock
+};
+
+// The local offset from the universal clock becomes Offset at the universal moment At.
+struct OffsetChange {
+  std::int64_t At = 0;
+  std::int64_t Offset = 0;
+};
+
 struct Environment::World {
   std::map<HWND, WindowRecord> windows;
   std::map<HICON, ui::IconImage> icons;
@@ -39,8 +53,15 @@ struct Environment::World {
   bool area_available = true;
 
   std::int64_t ticks = 0;         // the tick clock, ms
-  std::int64_t wall_at_base = 0;  // the wall clock, ms since 1970-01-01, at tick_base
+  std::int64_t wall_at_base = 0;  // the universal clock, ms since 1970-01-01, at tick_base
   std::int64_t tick_base = 0;
+  // The time zone: the local offset (ms) and its scheduled changes, oldest first.
+  std::int64_t zone_offset = 0;
+  std::vector<OffsetChange> offset_changes;
+
+  std::map<std::uint64_t, DayWatchRecord> day_watches;
+  std::uint64_t next_day_watch = 1;
+  ui::TSessionInstance* session_holder = nullptr;
 
   POINT cursor{0, 0};
   bool cursor_readable = true;
@@ -74,6 +95,8 @@ struct Backend {
   static int RunMessageBox(std::string_view text, std::string_view caption, UINT flags);
   static void RunEventLoop();
   static void QuitEventLoop() { Current().quit_requested_ = true; }
+  // The tick at which the wall clock next reads local midnight, by the time zone's rules.
+  static std::int64_t NextMidnightDue();
 };
 
 }  // namespace headless

@@ -21,11 +21,20 @@ bool IsDialogNavigation(MSG& msg) {
 void RunEventLoop(TApplication&) {
   win32::Context::Get();
   MSG msg;
-  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-    if (!IsDialogNavigation(msg)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
+  for (;;) {
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        return;
+      }
+      if (!IsDialogNavigation(msg)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+      }
     }
+    // Asleep until input or a message comes; alertable, so that the completion of a
+    // waitable timer (the midnight of the day change) runs here.
+    MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT,
+                                MWMO_ALERTABLE | MWMO_INPUTAVAILABLE);
   }
 }
 

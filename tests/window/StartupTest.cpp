@@ -170,7 +170,8 @@ TEST_F(Startup, BuildsTheLayoutInOrderWithTheArtworkInPlace) {
                   12, 11, 10, 9,  8,  7,  6,  5,  4,  3,  28, 27, 26, 24}) {
       expected.push_back("TrayIcon" + std::to_string(n));
     }
-    for (const char* name : {"PopupMenu1", "Open1", "N1", "Close1", "Timer2"}) {
+    // NewDay is ours, not the layout's: it runs the refresh when the date changes.
+    for (const char* name : {"PopupMenu1", "Open1", "N1", "Close1", "Timer2", "NewDay"}) {
       expected.emplace_back(name);
     }
     std::vector<std::string> names;

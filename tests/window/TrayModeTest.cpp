@@ -169,7 +169,7 @@ TEST(HourlyRefresh, WithTheMonthListOnAnotherMonth) {
     const HWND tray = h.TrayWindow(form);
     h.env.ClearRecords();
 
-    h.env.Advance(kHour - h.env.Ticks());  // 00:30, 1 January 2025
+    h.env.Advance(kHour / 2 - h.env.Ticks());  // 00:00, 1 January 2025: the midnight run
     h.FinishAnimation(form);
     EXPECT_EQ(form.Calendar->Date(), (ui::CalendarDate{2025, 1, 1}));
     EXPECT_EQ(SelectedText(*form.ListBox1), "2024");
@@ -181,7 +181,7 @@ TEST(HourlyRefresh, WithTheMonthListOnAnotherMonth) {
     EXPECT_FALSE(h.FormVisible(form));
 
     h.env.ClearRecords();
-    h.env.Advance(2 * kHour - h.env.Ticks());  // 01:30: the date this refresh left
+    h.env.Advance(kHour - h.env.Ticks());  // 00:30: the date the midnight run left
     h.FinishAnimation(form);
     ExpectShows(form, {2025, 1, 1});
     requests = h.TrayRequests(tray);

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Left alone in the tray over midnight: started at 23:59:50, the icon shows the next
+# day's phase within 15 s after midnight, with no user action and an hour before the
+# hourly refresh. The clock is libfaketime's, which moves the timerfd deadline with it.
+set -euo pipefail
+. "$(dirname "$0")/common.sh"
+
+day=2026-12-22
+next=2026-12-23
+vm_session_begin "${VM_ARTIFACTS:-}"
+vm_start_xvfb 1024x768x24
+vm_start_wm
+vm_start_tray trayer
+vm_expect "$next"
+next_icon=$EXPECT/icon.png
+vm_expect "$day"
+cmp -s "$EXPECT/icon.png" "$next_icon" && vm_fail "the two days share an icon: pick others"
+
+started=$SECONDS
+vm_app_start "$day 23:59:50"
+vm_wait 20 "the icon docked" vm_icon_docked
+vm_wait 8 "the phase icon of $day before midnight" vm_icon_shows 01-before
+vm_expect "$next"
+vm_wait $((10 + 15 - (SECONDS - started))) "the phase icon of $next after midnight" vm_icon_shows 02-after
+vm_form_hidden || vm_fail "the window came up at midnight"
+vm_log "pass"
