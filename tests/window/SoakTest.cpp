@@ -104,14 +104,10 @@ TEST(Soak, RefreshesAndOpenHideCyclesHoldResourcesConstant) {
     constexpr int kRefreshes = 100000;
     int icon_mismatches = 0;
     for (int i = 1; i <= kRefreshes; ++i) {
-      const ui::CalendarDate before = form.Calendar->Date();
       h.env.Advance(kHour);
-      // Hidden, each refresh puts the phase of the calendar's date into the icon, then
-      // today's while the month list (never moved by a refresh) shows today's month.
       const ui::CalendarDate today = h.env.Today();
-      const ui::CalendarDate shown = today.Month == 1 ? today : before;
       if (h.env.TrayIcon(h.TrayWindow(form))->Picture.Argb !=
-          form.TrayIconTable(IndexOf(shown.Year, shown.Month, shown.Day))->Icon().Image().Argb) {
+          form.TrayIconTable(IndexOf(today.Year, today.Month, today.Day))->Icon().Image().Argb) {
         ++icon_mismatches;
       }
       h.env.ClearRecords();
