@@ -248,5 +248,51 @@ INSTANTIATE_TEST_SUITE_P(
             "browsed_open_over_midnight", {2024, 5, 20, 23, 30, 0, 0}, true, false, {2024, 5, 21}}),
     [](const ::testing::TestParamInfo<RefreshCase>& p) { return p.param.name; });
 
+// Started before the notification area is ready: the icon of today comes as soon as it
+// is, and a program that gets none is never out of reach.
+TEST(TrayMode, StartedBeforeTheNotificationAreaIsReady) {
+  Harness h;
+  h.env.RefuseNextAdds(5);
+  h.Run({2024, 5, 20, 7, 0, 0, 0}, [&](window::TForm1& form) {
+    const HWND tray = h.TrayWindow(form);
+    EXPECT_FALSE(h.env.TrayIcon(tray).has_value());
+    h.env.Advance(7000 - h.env.Ticks() - 1);
+    EXPECT_FALSE(h.env.TrayIcon(tray).has_value());
+    h.env.Advance(1);
+    ASSERT_TRUE(h.env.TrayIcon(tray).has_value());
+    EXPECT_EQ(h.env.TrayIcon(tray)->Picture.Argb, IconOf(form, 2024, 5, 20).Argb);
+    EXPECT_FALSE(h.FormVisible(form));
+    EXPECT_EQ(h.env.Live().RunningTimers, 1);
+  });
+}
+
+TEST(TrayMode, WithNoNotificationAreaTheWindowIsWithinReachAfterAMinute) {
+  Harness h;
+  h.env.SetNotificationAreaAvailable(false);
+  h.Run({2024, 5, 20, 7, 0, 0, 0}, [&](window::TForm1& form) {
+    const HWND owner = ui::Application().Handle();
+    h.FinishAnimation(form);
+    h.env.Advance(61000 - h.env.Ticks() - 1);
+    EXPECT_FALSE(h.FormVisible(form));
+    h.env.Advance(1);
+    EXPECT_TRUE(h.FormVisible(form));
+    EXPECT_TRUE(h.env.Window(form.Handle())->Minimized);
+    EXPECT_EQ(GetWindowLongA(owner, GWL_EXSTYLE) & WS_EX_TOOLWINDOW, 0);
+    EXPECT_EQ(State().TrayFlag, 1);
+
+    // The hourly refresh's walk ends in a hide, which keeps it minimised.
+    h.env.Advance(kHour - h.env.Ticks());
+    h.FinishAnimation(form);
+    EXPECT_TRUE(h.FormVisible(form));
+
+    h.env.SetNotificationAreaAvailable(true);
+    h.env.Advance(30000);
+    ASSERT_TRUE(h.env.TrayIcon(h.TrayWindow(form)).has_value());
+    EXPECT_EQ(h.env.TrayIcon(h.TrayWindow(form))->Picture.Argb, IconOf(form, 2024, 5, 20).Argb);
+    EXPECT_NE(GetWindowLongA(owner, GWL_EXSTYLE) & WS_EX_TOOLWINDOW, 0);
+    EXPECT_EQ(h.env.Live().RunningTimers, 1);
+  });
+}
+
 }  // namespace
 }  // namespace window_test
