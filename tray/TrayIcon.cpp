@@ -320,10 +320,10 @@ void TTrayIcon::HideApplication() {
   ui::TApplication& application = ui::Application();
   application.ShowMainForm = false;
   // With no icon to come back through, hiding would leave the program out of reach.
-  const int command = OutOfReach() ? SW_SHOWMINNOACTIVE : SW_HIDE;
-  ShowWindow(application.Handle(), command);
+  const bool minimise = OutOfReach();
+  ShowWindow(application.Handle(), minimise ? SW_SHOWMINNOACTIVE : SW_HIDE);
   if (ui::TForm* main_form = application.MainForm()) {
-    ShowWindow(main_form->Handle(), command);
+    ShowWindow(main_form->Handle(), minimise ? SW_MINIMIZE : SW_HIDE);
   }
 }
 
