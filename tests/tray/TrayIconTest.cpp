@@ -646,6 +646,7 @@ struct RefusalCase {
   const char* name;
   int refused;                        // adds refused, the first one made by SetIconVisible
   std::vector<std::int64_t> retries;  // when the retries come, ms after the first add
+  friend void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class RefusedAdds : public RefusedAddTest, public ::testing::WithParamInterface<RefusalCase> {};

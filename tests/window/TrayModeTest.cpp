@@ -172,6 +172,7 @@ struct RefreshCase {
   bool browse;             // open, choose 1987 / 6 / 20, then act
   bool hide;               // ... then Hide
   ui::CalendarDate today;  // at the first refresh
+  friend void PrintTo(const RefreshCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class HourlyRefresh : public ::testing::TestWithParam<RefreshCase> {};
