@@ -19,6 +19,13 @@ struct MouseState {
   POINT At{};
 };
 
+// A refused add is tried again after 1, 2, 4, 8 and 16 s, then every 30 s; a notification
+// area that starts late (at log-on) is there within moments.
+constexpr unsigned kFirstRetryMs = 1000;
+constexpr unsigned kLastRetryMs = 30000;
+// Waited this long with no icon, a hidden program would be out of reach.
+constexpr unsigned kReachAfterMs = 60000;
+
 // The notification area announces its (re)start with this registered message; 0 means
 // it could not be registered, and must not be mistaken for message 0.
 bool IsTaskbarCreated(UINT msg) {
@@ -70,8 +77,14 @@ void TTrayIcon::AddIcon() {
   if (!FillNotifyData()) {
     return;
   }
-  Shell_NotifyIconA(NIM_ADD, &notify_data_);
+  const bool accepted = Shell_NotifyIconA(NIM_ADD, &notify_data_) != 0;
   icon_visible_ = true;
+  if (accepted) {
+    AddAccepted();
+  } else if (!icon_in_area_) {
+    // Refused while it is there already is no reason to try again.
+    AddRefused();
+  }
 }
 
 void TTrayIcon::DeleteIcon() {
@@ -80,6 +93,69 @@ void TTrayIcon::DeleteIcon() {
   }
   Shell_NotifyIconA(NIM_DELETE, &notify_data_);
   icon_visible_ = false;
+  icon_in_area_ = false;
+  StopRetries();
+}
+
+void TTrayIcon::AddAccepted() {
+  icon_in_area_ = true;
+  StopRetries();
+  if (within_reach_) {
+    // The icon leads back to the window again: the taskbar entry goes.
+    within_reach_ = false;
+    const HWND owner = ui::Application().Handle();
+    SetWindowLongA(owner, GWL_EXSTYLE, GetWindowLongA(owner, GWL_EXSTYLE) | WS_EX_TOOLWINDOW);
+  }
+}
+
+void TTrayIcon::AddRefused() {
+  if (!retry_timer_) {
+    retry_timer_ = std::make_unique<ui::TTimer>(nullptr);
+    retry_timer_->SetEnabled(false);
+    retry_timer_->OnTimer = [this](ui::TComponent*) { RetryAdd(); };
+  }
+  unsigned delay = kFirstRetryMs;
+  if (retry_timer_->Enabled()) {
+    delay = std::min(retry_timer_->Interval() * 2, kLastRetryMs);
+  } else {
+    waited_ms_ = 0;
+  }
+  if (waited_ms_ >= kReachAfterMs && !within_reach_) {
+    BringWithinReach();
+  }
+  retry_timer_->SetInterval(delay);  // a running timer starts its new period now
+  retry_timer_->SetEnabled(true);
+}
+
+void TTrayIcon::RetryAdd() {
+  waited_ms_ += retry_timer_->Interval();
+  if (icon_visible_) {
+    AddIcon();
+  }
+}
+
+void TTrayIcon::StopRetries() {
+  if (retry_timer_) {
+    retry_timer_->SetEnabled(false);
+  }
+  waited_ms_ = 0;
+}
+
+void TTrayIcon::BringWithinReach() {
+  within_reach_ = true;
+  ui::TApplication& application = ui::Application();
+  const HWND owner = application.Handle();
+  SetWindowLongA(owner, GWL_EXSTYLE, GetWindowLongA(owner, GWL_EXSTYLE) & ~WS_EX_TOOLWINDOW);
+  // An open window stays as it is; a hidden one comes back minimised, with its entry.
+  if (!ShowWindow(owner, SW_SHOWMINNOACTIVE)) {
+    if (ui::TForm* main_form = application.MainForm()) {
+      ShowWindow(main_form->Handle(), SW_SHOWMINNOACTIVE);
+    }
+  }
+}
+
+bool TTrayIcon::OutOfReach() const {
+  return within_reach_ && !icon_in_area_;
 }
 
 void TTrayIcon::ModifyIcon() {
@@ -124,6 +200,7 @@ void TTrayIcon::HandleIconMessage(ui::TMessage& message) {
   } else if (IsTaskbarCreated(message.Msg)) {
     // A new notification area knows no icon of ours: put it back if it should be there,
     // or a program that lives hidden would have no way back to its window.
+    icon_in_area_ = false;
     if (icon_visible_) {
       AddIcon();
     }
@@ -242,9 +319,11 @@ void TTrayIcon::ShowApplication() {
 void TTrayIcon::HideApplication() {
   ui::TApplication& application = ui::Application();
   application.ShowMainForm = false;
-  ShowWindow(application.Handle(), SW_HIDE);
+  // With no icon to come back through, hiding would leave the program out of reach.
+  const bool minimise = OutOfReach();
+  ShowWindow(application.Handle(), minimise ? SW_SHOWMINNOACTIVE : SW_HIDE);
   if (ui::TForm* main_form = application.MainForm()) {
-    ShowWindow(main_form->Handle(), SW_HIDE);
+    ShowWindow(main_form->Handle(), minimise ? SW_MINIMIZE : SW_HIDE);
   }
 }
 

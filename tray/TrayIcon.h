@@ -44,8 +44,11 @@ class TTrayIcon : public ui::TComponent {
   bool FirstRestore() const { return first_restore_; }
   bool LeftClickPending() const { return left_click_pending_; }
 
-  // Each fills NotifyData and, unless that refuses, makes one request; the answer is
-  // not used.
+  // Each fills NotifyData and, unless that refuses, makes one request. An add that the
+  // notification area refuses while the icon is not there is tried again from a timer,
+  // after 1, 2, 4, 8 and 16 s and then every 30 s, until an add is accepted or the icon
+  // deleted; after 60 s with no icon the application is brought within reach, its
+  // windows minimised with a taskbar entry, until an add is accepted.
   virtual void AddIcon();
   virtual void DeleteIcon();
   virtual void ModifyIcon();
@@ -53,8 +56,14 @@ class TTrayIcon : public ui::TComponent {
   // Restores the owner window and the main form; the first call also shows the visible
   // windowed controls that the main form owns.
   void ShowApplication();
-  // Hides the owner window and the main form; the icon stays.
+  // Hides the owner window and the main form; the icon stays. Brought within reach and
+  // still without an icon, it minimises them instead.
   void HideApplication();
+
+  // Whether the retries of a refused add are running, and whether they have brought the
+  // application within reach.
+  bool Retrying() const { return retry_timer_ && retry_timer_->Enabled(); }
+  bool WithinReach() const { return within_reach_; }
 
   // Opens PopupMenu at the cursor and returns when it has closed. The menu runs its own
   // loop inside the handling of the press that opened it: the release of that press
@@ -85,6 +94,12 @@ class TTrayIcon : public ui::TComponent {
 
  private:
   void HandleMouseCode(LPARAM code);
+  void AddAccepted();
+  void AddRefused();
+  void RetryAdd();
+  void StopRetries();
+  void BringWithinReach();
+  bool OutOfReach() const;
 
   // The hidden window; its handle is held in NotifyData alone. Declared first so that it
   // goes last, after the icon: every request of the component names this window.
@@ -115,4 +130,11 @@ class TTrayIcon : public ui::TComponent {
   // the menu runs inside the press, so the release, and with it the click, comes after
   // the menu has closed.
   bool left_click_pending_ = false;
+
+  // The notification area's answers: whether it holds our icon, and the retries of a
+  // refused add (made at the first refusal; stopped, never running, while the icon is in).
+  bool icon_in_area_ = false;
+  std::unique_ptr<ui::TTimer> retry_timer_;
+  unsigned waited_ms_ = 0;
+  bool within_reach_ = false;
 };

@@ -54,6 +54,13 @@ int IndexOfNumber(const ui::TListBox& list, int value) {
   return -1;
 }
 
+// Selects the item that stands for `value` in one step, or the last item where none does,
+// as the first run would.
+void SelectNumber(ui::TListBox& list, int value) {
+  const int index = IndexOfNumber(list, value);
+  list.SetItemIndex(index >= 0 ? index : list.Count() - 1);
+}
+
 }  // namespace
 
 const ModuleState& State() {
@@ -83,13 +90,17 @@ void TForm1::ShowDayError() {
   application.MessageBox(kDayError, application.Title(), MB_OK);
 }
 
-void TForm1::TrayUpdate(int index) {
+void TForm1::ShowInTray(int index) {
   if (TTrayIcon* holder = TrayIconTable(index)) {
     Traymoon->SetIcon(holder->Icon());
   }
   // A new picture reaches the notification area only with the icon's next add.
   Traymoon->SetIconVisible(false);
   Traymoon->SetIconVisible(true);
+}
+
+void TForm1::TrayUpdate(int index) {
+  ShowInTray(index);
   state.TrayFlag = 1;
 }
 
@@ -181,10 +192,21 @@ void TForm1::Close1Click(ui::TComponent* /*Sender*/) {
 }
 
 void TForm1::Timer2Timer(ui::TComponent* Sender) {
-  Button1Click(Sender);
+  ShowToday(Sender);
+}
+
+void TForm1::ShowToday(ui::TComponent* Sender) {
   Calendar->SetUseCurrentDate(false);
   Calendar->SetUseCurrentDate(true);
-  CalendarChange(Sender);
+  // By program, so no click handler runs; a later day or year click then shows its date.
+  SelectNumber(*ListBox1, Calendar->Year());
+  SelectNumber(*ListBox2, Calendar->Month());
+  Button1Click(Sender);
+  // Hidden, the run above has set the icon. Open, only the icon follows today: the
+  // window stays open and keeps no tray state.
+  if (state.TrayFlag != 1) {
+    ShowInTray(state.TargetIndex);
+  }
 }
 
 void TForm1::ListBox1Click(ui::TComponent* /*Sender*/) {

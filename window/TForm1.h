@@ -25,11 +25,16 @@ class TForm1 final : public ui::TForm {
   void CalendarChange(ui::TComponent* Sender);
   void Open1Click(ui::TComponent* Sender);
   void Close1Click(ui::TComponent* Sender);
-  void Timer2Timer(ui::TComponent* Sender);  // the hourly refresh
+  void Timer2Timer(ui::TComponent* Sender);  // the hourly refresh: ShowToday
   void ListBox1Click(ui::TComponent* Sender);
   void ListBox2Click(ui::TComponent* Sender);
   void Button2Click(ui::TComponent* Sender);  // Hide
   void Button3Click(ui::TComponent* Sender);  // Exit
+
+  // Returns the calendar and both lists to today, shows today's phase in the window and
+  // puts it into the icon, open or hidden; an open window stays open. The hourly refresh,
+  // and any other event that may have brought a new day.
+  void ShowToday(ui::TComponent* Sender);
 
   // The holder whose icon stands for picture index k, or null outside 1..31.
   TTrayIcon* TrayIconTable(int index) const;
@@ -143,6 +148,8 @@ class TForm1 final : public ui::TForm {
 
   void HideAllSlots();
   void SynchroniseLists();
+  // The icon of picture index `index` into the notification area.
+  void ShowInTray(int index);
   void TrayUpdate(int index);
   void HideAtAnimationEnd();
   void ShowDayError();

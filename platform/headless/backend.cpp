@@ -279,7 +279,9 @@ BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data) {
     headless::TrayIconState* present = FindTrayIcon(request.Window, request.Id);
     switch (message) {
       case NIM_ADD:
-        if (present == nullptr && world.windows.contains(request.Window)) {
+        if (world.adds_to_refuse > 0) {
+          --world.adds_to_refuse;
+        } else if (present == nullptr && world.windows.contains(request.Window)) {
           headless::TrayIconState icon;
           icon.Window = request.Window;
           icon.Id = request.Id;

@@ -363,6 +363,10 @@ void Environment::SetNotificationAreaAvailable(bool available) {
   world_->area_available = available;
 }
 
+void Environment::RefuseNextAdds(int count) {
+  world_->adds_to_refuse = count;
+}
+
 void Environment::ClearRecords() {
   notify_requests_.clear();
   show_window_calls_.clear();

@@ -12,7 +12,8 @@
 //              MoveCursor, SetCursorReadable, SetKeyDown
 //   Modal      ChooseInNextPopup, DismissNextPopup, WhileNextPopupOpen,
 //              WhileNextMessageBoxOpen, PopupsOpen, MessageBoxesOpen
-//   Tray area  TrayIcons, TrayIcon, RestartNotificationArea, SetNotificationAreaAvailable
+//   Tray area  TrayIcons, TrayIcon, RestartNotificationArea, SetNotificationAreaAvailable,
+//              RefuseNextAdds
 //   Records    NotifyRequests, ShowWindowCalls, MessageBoxes, Popups, DefaultProcessed,
 //              ClearRecords
 //   Windows    Window, IsVisible, IsOwnerWindow, IsMainForm, ControlOf, IconPicture
@@ -224,6 +225,9 @@ class Environment {
   void RestartNotificationArea();
   // While unavailable, every request is refused (and recorded as refused).
   void SetNotificationAreaAvailable(bool available);
+  // The next `count` add requests are refused, as a notification area that is not
+  // ready yet refuses them; the requests after them are answered as usual.
+  void RefuseNextAdds(int count);
 
   // ---- Records, oldest first
   const std::vector<NotifyRequest>& NotifyRequests() const { return notify_requests_; }

@@ -51,6 +51,7 @@ struct Environment::World {
   std::map<std::uint64_t, TimerRecord> timers;
   std::vector<TrayIconState> tray;
   bool area_available = true;
+  int adds_to_refuse = 0;
 
   std::int64_t ticks = 0;         // the tick clock, ms
   std::int64_t wall_at_base = 0;  // the universal clock, ms since 1970-01-01, at tick_base

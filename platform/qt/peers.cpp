@@ -89,6 +89,10 @@ class FormPeer final : public Peer {
           widget_.showMinimized();
         }
         break;
+      case SW_MINIMIZE:
+        PrepareShow();
+        widget_.showMinimized();
+        break;
       case SW_SHOWMINNOACTIVE:
         PrepareShow();
         widget_.setAttribute(Qt::WA_ShowWithoutActivating, true);

@@ -266,6 +266,7 @@ TEST_F(TrayIconTest, ASecondAddWhileVisibleIsRefusedAndChangesNothing) {
   ASSERT_EQ(env.TrayIcons().size(), 1u);
   EXPECT_EQ(env.TrayIcons()[0].Picture.Argb, before[0].Picture.Argb);
   EXPECT_TRUE(tray.IconVisible());
+  EXPECT_FALSE(tray.Retrying());
 }
 
 TEST_F(TrayIconTest, ARefusedAddLeavesIconVisibleTrue) {
@@ -608,6 +609,147 @@ TEST_F(TrayIconTest, DestructionTakesTheIconAwayAndLeavesNothingBehind) {
   EXPECT_TRUE(env.TrayIcons().empty());
   EXPECT_FALSE(env.Window(window).has_value());
   EXPECT_EQ(env.Live(), before);
+}
+
+// A notification area that is not ready refuses the adds: they are tried again, and a
+// program that still has no icon after a minute is brought within reach.
+class RefusedAddTest : public ApplicationWindowsTest {
+ protected:
+  RefusedAddTest() {
+    SetWindowLongA(app.Handle(), GWL_EXSTYLE, WS_EX_TOOLWINDOW);
+    tray->SetIconVisible(false);
+    tray->HideApplication();
+    env.ClearRecords();
+  }
+
+  // Advances in 100 ms steps and gives the tick times, in ms from now, of the adds made.
+  std::vector<std::int64_t> AddTimes(std::int64_t milliseconds) {
+    std::vector<std::int64_t> times;
+    const std::int64_t start = env.Ticks();
+    for (std::int64_t at = 0; at < milliseconds; at += 100) {
+      const std::size_t before = env.NotifyRequests().size();
+      env.Advance(100);
+      for (std::size_t i = before; i < env.NotifyRequests().size(); ++i) {
+        EXPECT_EQ(env.NotifyRequests()[i].Code, NIM_ADD);
+        times.push_back(env.Ticks() - start);
+      }
+    }
+    return times;
+  }
+
+  bool ToolWindow() const {
+    return (GetWindowLongA(app.Handle(), GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0;
+  }
+};
+
+struct RefusalCase {
+  const char* name;
+  int refused;                        // adds refused, the first one made by SetIconVisible
+  std::vector<std::int64_t> retries;  // when the retries come, ms after the first add
+  friend void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class RefusedAdds : public RefusedAddTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(RefusedAdds, AreTriedAgainOnABackOffUntilOneIsAccepted) {
+  const RefusalCase& c = GetParam();
+  env.RefuseNextAdds(c.refused);
+  tray->SetIconVisible(true);
+  EXPECT_EQ(env.TrayIcons().empty(), c.refused > 0);
+  EXPECT_EQ(tray->Retrying(), c.refused > 0);
+  EXPECT_EQ(AddTimes(200000), c.retries);
+  ASSERT_EQ(env.TrayIcons().size(), 1u);
+  EXPECT_EQ(env.TrayIcons()[0].Picture.Argb, red.Image().Argb);
+  EXPECT_TRUE(env.NotifyRequests().back().Accepted);
+  EXPECT_FALSE(tray->Retrying());
+  EXPECT_EQ(env.Live().RunningTimers, 0);
+  EXPECT_EQ(env.IsVisible(form.Handle()), c.refused >= 7);
+  EXPECT_FALSE(tray->WithinReach());
+  EXPECT_TRUE(ToolWindow());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusedAdds,
+    ::testing::Values(RefusalCase{"none", 0, {}}, RefusalCase{"one", 1, {1000}},
+                      RefusalCase{"three", 3, {1000, 3000, 7000}},
+                      RefusalCase{"six", 6, {1000, 3000, 7000, 15000, 31000, 61000}},
+                      RefusalCase{
+                          "eight", 8, {1000, 3000, 7000, 15000, 31000, 61000, 91000, 121000}}),
+    [](const ::testing::TestParamInfo<RefusalCase>& p) { return p.param.name; });
+
+TEST_F(RefusedAddTest, ADeleteStopsTheRetries) {
+  env.SetNotificationAreaAvailable(false);
+  tray->SetIconVisible(true);
+  EXPECT_EQ(AddTimes(4000), (std::vector<std::int64_t>{1000, 3000}));
+  tray->SetIconVisible(false);
+  EXPECT_FALSE(tray->Retrying());
+  EXPECT_EQ(env.Live().RunningTimers, 0);
+  env.ClearRecords();
+  env.Advance(3600000);
+  EXPECT_TRUE(env.NotifyRequests().empty());
+  EXPECT_FALSE(tray->WithinReach());
+  EXPECT_FALSE(env.IsVisible(form.Handle()));
+}
+
+TEST_F(RefusedAddTest, ANewNotificationAreaGetsTheIconAtOnce) {
+  env.SetNotificationAreaAvailable(false);
+  tray->SetIconVisible(true);
+  env.Advance(5000);
+  env.SetNotificationAreaAvailable(true);
+  env.ClearRecords();
+  env.RestartNotificationArea();
+  EXPECT_EQ(Codes(), std::vector<DWORD>{NIM_ADD});
+  EXPECT_EQ(env.TrayIcons().size(), 1u);
+  EXPECT_FALSE(tray->Retrying());
+  env.Advance(3600000);
+  EXPECT_EQ(env.NotifyRequests().size(), 1u);
+}
+
+TEST_F(RefusedAddTest, NeverAcceptedTheApplicationIsBroughtWithinReachAfterAMinute) {
+  env.SetNotificationAreaAvailable(false);
+  tray->SetIconVisible(true);
+  env.Advance(60999);
+  EXPECT_FALSE(env.IsVisible(form.Handle()));
+  EXPECT_TRUE(ToolWindow());
+  env.ClearRecords();
+  env.Advance(1);
+  EXPECT_TRUE(tray->WithinReach());
+  EXPECT_FALSE(ToolWindow());
+  EXPECT_EQ(env.ShowWindowCalls(),
+            (std::vector<headless::ShowWindowCall>{{app.Handle(), SW_SHOWMINNOACTIVE},
+                                                   {form.Handle(), SW_SHOWMINNOACTIVE}}));
+  EXPECT_TRUE(env.IsVisible(form.Handle()));
+  EXPECT_TRUE(env.Window(form.Handle())->Minimized);
+  EXPECT_TRUE(tray->Retrying());
+
+  // Hide now minimises: nothing else would lead back to the window.
+  tray->ShowApplication();
+  tray->HideApplication();
+  EXPECT_TRUE(env.IsVisible(form.Handle()));
+  EXPECT_TRUE(env.Window(form.Handle())->Minimized);
+
+  // The notification area comes; the next retry puts the icon in, the entry goes.
+  env.SetNotificationAreaAvailable(true);
+  env.ClearRecords();
+  env.Advance(30000);
+  EXPECT_EQ(Codes(), std::vector<DWORD>{NIM_ADD});
+  EXPECT_EQ(env.TrayIcons().size(), 1u);
+  EXPECT_FALSE(tray->WithinReach());
+  EXPECT_TRUE(ToolWindow());
+  EXPECT_FALSE(tray->Retrying());
+  tray->HideApplication();
+  EXPECT_FALSE(env.IsVisible(form.Handle()));
+}
+
+TEST_F(RefusedAddTest, AnOpenWindowIsLeftOpenWhenBroughtWithinReach) {
+  env.SetNotificationAreaAvailable(false);
+  tray->SetIconVisible(true);
+  tray->ShowApplication();
+  env.Advance(61000);
+  EXPECT_TRUE(tray->WithinReach());
+  EXPECT_FALSE(ToolWindow());
+  EXPECT_TRUE(env.IsVisible(form.Handle()));
+  EXPECT_FALSE(env.Window(form.Handle())->Minimized);
 }
 
 }  // namespace

@@ -159,7 +159,6 @@ TEST(NewDay, TheRefreshRunsAtOnceAndAgainAtTheNextMidnight) {
 
 // Left alone in the tray across a month end, the midnight run shows the new month.
 TEST(NewDay, AMonthEndWithNoUserActionShowsTheNewDayAtMidnight) {
-  GTEST_SKIP() << "needs the mended refresh";
   Harness h;
   h.Run({2024, 5, 31, 23, 30, 0, 0}, [&](window::TForm1& form) {
     h.FinishAnimation(form);

@@ -105,11 +105,9 @@ TEST(Soak, RefreshesAndOpenHideCyclesHoldResourcesConstant) {
     int icon_mismatches = 0;
     for (int i = 1; i <= kRefreshes; ++i) {
       h.env.Advance(kHour);
-      // Hidden, each refresh puts the phase of the calendar's date into the icon; the
-      // midnight run has already brought the calendar to the new day.
-      const ui::CalendarDate shown = h.env.Today();
+      const ui::CalendarDate today = h.env.Today();
       if (h.env.TrayIcon(h.TrayWindow(form))->Picture.Argb !=
-          form.TrayIconTable(IndexOf(shown.Year, shown.Month, shown.Day))->Icon().Image().Argb) {
+          form.TrayIconTable(IndexOf(today.Year, today.Month, today.Day))->Icon().Image().Argb) {
         ++icon_mismatches;
       }
       h.env.ClearRecords();

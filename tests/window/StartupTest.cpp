@@ -103,8 +103,7 @@ TEST_F(Startup, RunsTwiceUpdatesTheIconAndHidesWhenTheWalkArrives) {
     h.env.Advance(kHour - 1 - h.env.Ticks());
     EXPECT_TRUE(h.TrayRequests(tray).empty());
     h.env.Advance(1);
-    // The refresh: two runs (the calendar's date, then today), each a tray update.
-    EXPECT_EQ(h.TrayRequests(tray).size(), 4u);
+    EXPECT_EQ(h.TrayRequests(tray).size(), 2u);
     EXPECT_EQ(h.env.ShowWindowCalls().size(), 0u);  // the walk has not arrived yet
     h.FinishAnimation(form);
     EXPECT_FALSE(h.FormVisible(form));
