@@ -19,7 +19,16 @@ Context::Context() : tray_(std::make_unique<tray::NotificationArea>()) {
   QObject::connect(&TrayGrace, &QTimer::timeout, [] { BringMainFormWithinReach(); });
 }
 
-Context::~Context() = default;
+Context::~Context() {
+  // Everything that lives on Qt's application object goes before it does.
+  tray_.reset();
+  X11Filter.reset();
+  TrayGrace.stop();
+  // This object dies among the exit handlers, after the globals that Qt made while the
+  // application object was built: destroying it now would use them. The process is
+  // ending; the system takes the rest.
+  static_cast<void>(app_.release());
+}
 
 void Context::EnsureApplication() {
   if (QCoreApplication::instance() != nullptr) {
