@@ -73,7 +73,9 @@ stage() {
     if [ "$result" = passed ]; then
       local ctest_jobs=$jobs
       [ "$preset" != win32 ] || ctest_jobs=1  # one Wine prefix and server for all
-      phase "$name: tests" "$logs/$name-tests.log" ctest --preset "$preset" -j "$ctest_jobs" || result="tests FAILED"
+      # ctest_report below shows the closing lines and each failure's output.
+      PHASE_TAIL=0 phase "$name: tests" "$logs/$name-tests.log" ctest --preset "$preset" -j "$ctest_jobs" ||
+        result="tests FAILED"
       ctest_outcome "$logs/$name-tests.log"
       ctest_report "$logs/$name-tests.log"
       if [ "$result" = passed ] && [ "$RUN" = "-" ]; then

@@ -7,6 +7,7 @@
 #   PHASE_SECONDS                                             # how long the last one took
 
 PHASE_TICK=${PHASE_TICK:-10}
+PHASE_TAIL=${PHASE_TAIL:-40}  # lines of the log shown when a phase fails
 
 phase_now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
 phase_secs() { printf '%d.%d' $(($1 / 1000)) $(($1 % 1000 / 100)); }
@@ -35,8 +36,8 @@ phase() {
   if [ "$rc" -eq 0 ]; then
     printf '<== %s: ok (%s s)\n' "$name" "$PHASE_SECONDS"
   else
-    printf '<== %s: FAILED with status %d (%s s); the end of %s:\n' "$name" "$rc" "$PHASE_SECONDS" "$log"
-    tail -n 40 "$log" | sed 's/^/    | /'
+    printf '<== %s: FAILED with status %d (%s s); see %s\n' "$name" "$rc" "$PHASE_SECONDS" "$log"
+    [ "$PHASE_TAIL" -eq 0 ] || tail -n "$PHASE_TAIL" "$log" | sed 's/^/    | /'
   fi
   return "$rc"
 }
