@@ -1,29 +1,92 @@
 #!/usr/bin/env bash
 # Installs everything the build, the tests and the end-to-end checks need on Debian 12.
 # Safe to run again: apt-get skips what is already there.
-#   tools/install-deps.sh          native build and tests
-#   tools/install-deps.sh --all    also the Windows cross build, Wine, Qt and the desktop test tools
+#   tools/install-deps.sh            native build and tests
+#   tools/install-deps.sh --all      also the Windows cross build, Wine, Qt and the desktop test tools
+#   tools/install-deps.sh --check [--qt|--all]
+#                                    installs nothing: names every command (and file) that is
+#                                    missing with its package; exit status 1 if one is
 set -euo pipefail
+cd "$(dirname "$0")/.."
+. tools/lib/phase.sh
+
+base=(build-essential cmake ninja-build pkg-config git file
+      libgtest-dev libgmock-dev googletest libbenchmark-dev)
+qt=(qt6-base-dev libxcb1-dev libx11-dev libx11-xcb-dev libxcb-icccm4-dev
+    fonts-liberation xvfb openbox trayer tint2 xdotool x11-utils x11-apps imagemagick
+    libfaketime dbus-daemon python3 python3-numpy python3-pil appstream strace
+    lintian devscripts desktop-file-utils)
+win=(mingw-w64 g++-mingw-w64-i686-posix wine wine32 fonts-wine nsis zip)
+
+# What the scripts and tests call, as "command-or-file package" (the check's list).
+need_base=(cmake:cmake ctest:cmake cpack:cmake ninja:ninja-build g++:build-essential
+           pkg-config:pkg-config git:git file:file dpkg-shlibdeps:dpkg-dev
+           /usr/include/gtest/gtest.h:libgtest-dev /usr/include/gmock/gmock.h:libgmock-dev
+           /usr/include/benchmark/benchmark.h:libbenchmark-dev)
+need_qt=(/usr/lib/x86_64-linux-gnu/cmake/Qt6/Qt6Config.cmake:qt6-base-dev
+         /usr/include/X11/Xlib.h:libx11-dev /usr/include/xcb/xcb_icccm.h:libxcb-icccm4-dev
+         Xvfb:xvfb openbox:openbox trayer:trayer tint2:tint2 xdotool:xdotool
+         xprop:x11-utils xwininfo:x11-utils xdpyinfo:x11-utils import:imagemagick convert:imagemagick
+         /usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1:libfaketime
+         dbus-daemon:dbus-daemon /usr/bin/python3:python3
+         /usr/lib/python3/dist-packages/numpy:python3-numpy /usr/lib/python3/dist-packages/PIL:python3-pil
+         appstreamcli:appstream strace:strace dpkg-deb:dpkg flock:util-linux setsid:util-linux
+         /usr/share/fonts/truetype/liberation:fonts-liberation
+         lintian:lintian hardening-check:devscripts desktop-file-validate:desktop-file-utils)
+need_win=(i686-w64-mingw32-g++-posix:g++-mingw-w64-i686-posix i686-w64-mingw32-gcc-posix:gcc-mingw-w64-i686-posix
+          wine:wine wineserver:wine wineboot:wine winepath:wine /usr/lib/wine/wine:wine32
+          /usr/share/wine/fonts/tahoma.ttf:fonts-wine makensis:nsis zip:zip)
+
+# check LIST...: prints each missing command or file with its package; false if any.
+check() {
+  local entry what pkg missing=0
+  for entry in "$@"; do
+    what=${entry%%:*} pkg=${entry#*:}
+    if [[ $what == /* ]]; then
+      [ -e "$what" ] && continue
+    else
+      command -v "$what" >/dev/null 2>&1 && continue
+    fi
+    printf 'missing: %s (Debian package %s)\n' "$what" "$pkg" >&2
+    missing=1
+  done
+  return "$missing"
+}
+
+if [ "${1:-}" = "--check" ]; then
+  case ${2:-} in
+    --all) list=("${need_base[@]}" "${need_qt[@]}" "${need_win[@]}") ;;
+    --qt) list=("${need_base[@]}" "${need_qt[@]}") ;;
+    *) list=("${need_base[@]}") ;;
+  esac
+  if ! check "${list[@]}"; then
+    echo "Install them with: tools/install-deps.sh --all" >&2
+    exit 1
+  fi
+  exit 0
+fi
 
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 export DEBIAN_FRONTEND=noninteractive
-
-base=(build-essential cmake ninja-build pkg-config git
-      libgtest-dev libgmock-dev googletest libbenchmark-dev)
-qt=(qt6-base-dev libxcb1-dev libx11-dev libx11-xcb-dev libxcb-icccm4-dev
-    fonts-liberation xvfb openbox trayer tint2 xdotool x11-utils x11-apps imagemagick
-    libfaketime dbus-x11 python3 python3-numpy python3-pil appstream
-    lintian devscripts desktop-file-utils file)
-win=(mingw-w64 g++-mingw-w64-i686-posix wine wine32 fonts-wine nsis zip)
+log_dir=${VM_LOG_DIR:-build/logs}
+mkdir -p "$log_dir"
 
 pkgs=("${base[@]}")
 if [ "${1:-}" = "--all" ]; then
   pkgs+=("${qt[@]}" "${win[@]}")
-  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  arches=$(dpkg --print-foreign-architectures)
+  if ! grep -qx i386 <<<"$arches"; then
     $SUDO dpkg --add-architecture i386
   fi
 fi
 
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${pkgs[@]}" >/dev/null
+t0=$(phase_now_ms)
+phase "apt-get update" "$log_dir/apt-update.log" $SUDO apt-get update
+phase "install ${#pkgs[@]} packages and their dependencies" "$log_dir/apt-install.log" \
+  $SUDO apt-get install -y --no-install-recommends "${pkgs[@]}"
+case ${1:-} in
+  --all) check "${need_base[@]}" "${need_qt[@]}" "${need_win[@]}" ;;
+  *) check "${need_base[@]}" ;;
+esac
+echo "install-deps: done in $(phase_secs $(($(phase_now_ms) - t0))) s"

@@ -5,13 +5,22 @@
 #   Without a display: a private X server with a window manager and a tray host, where
 #   the window is opened through the tray menu as a user would; a screenshot of it is
 #   saved and its path printed, and everything started is stopped again.
+#   VM_JOBS=N   parallel build jobs (default: the processors, at most 8). Logs: build/logs/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tools/lib/phase.sh
 
-jobs=$(nproc)
+jobs=${VM_JOBS:-$(nproc)}
 [ "$jobs" -gt 8 ] && jobs=8
-cmake --preset native >/dev/null
-cmake --build --preset native -j "$jobs" --target vellomira e2e_expect >/dev/null
+logs=$PWD/build/logs
+mkdir -p "$logs"
+if ! tools/install-deps.sh --check --qt; then
+  echo "run-linux: stopped before building: install the packages named above" >&2
+  exit 2
+fi
+phase "configure (native)" "$logs/run-linux-configure.log" cmake --preset native
+phase "build the program" "$logs/run-linux-build.log" \
+  cmake --build --preset native -j "$jobs" --target vellomira e2e_expect
 program=$PWD/build/native/vellomira
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
@@ -34,7 +43,8 @@ vm_wait 10 "the window" vm_form_shown
 vm_wait 10 "today's picture" vm_panel_shows window
 # The window with its frame, cut from the screenshot by the frame's extents.
 vm_form_origin
-read -r l r t b < <(xprop -id "$(vm_form_window)" _NET_FRAME_EXTENTS | tr -dc '0-9 ,\n' | tr ',' ' ')
+extents=$(xprop -id "$(vm_form_window)" _NET_FRAME_EXTENTS)
+read -r l r t b < <(tr -dc '0-9 ,\n' <<<"$extents" | tr ',' ' ')
 out="$VM_WORK/vellomira-window.png"
 convert "$VM_WORK/window.png" -crop "$((570 + l + r))x$((364 + t + b))+$((FX - l))+$((FY - t))" +repage "$out"
 echo "$out"

@@ -31,9 +31,7 @@ vm_expect "$(date +%F)" 2>/dev/null
 PIDS=()
 end_pid() {
   kill -TERM "$1" 2>/dev/null || true
-  local i
-  for ((i = 0; i < 200; i++)); do vm_pid_ended "$1" && return 0; sleep 0.01; done
-  kill -KILL "$1" 2>/dev/null || true
+  VM_POLL=0.01 vm_until 2 vm_pid_ended "$1" || kill -KILL "$1" 2>/dev/null || true
 }
 trap 'for p in "${PIDS[@]}"; do end_pid "$p"; done; vm_session_end' EXIT
 

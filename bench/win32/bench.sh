@@ -27,10 +27,7 @@ measure() {
   local name=$1 dir=$2 exe=$3 settled=$4 t0 t1 pid
   t0=$(now_us)
   vm_wine_spawn "$name" "$dir" "$exe"
-  while ! vm_tray_icon; do
-    [ $(( $(now_us) - t0 )) -lt 30000000 ] || vm_fail "$exe did not dock"
-    sleep 0.005
-  done
+  VM_POLL=0.005 vm_until 30 vm_tray_icon || vm_fail "$exe did not dock"
   t1=$(now_us)
   vm_wait 20 "$exe settled" "$settled"
   pid=$(vm_pid "$name")

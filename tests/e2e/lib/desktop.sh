@@ -9,11 +9,14 @@
 #   vm_start_tray trayer               # or tint2; waits until it owns the tray selection
 #   vm_spawn app ./program             # any process; log in $VM_WORK/app.log
 #   vm_wait 10 "the window" vm_window_by_name "Title"
+#   vm_until 5 COMMAND...              # the same, answering false instead of failing
 #   vm_shot step1                      # $VM_WORK/step1.png
 #   vm_stop app                        # every process still running is stopped at exit
 #
-# Waits poll a condition every 50 ms up to a timeout and fail the test with a message;
-# nothing waits for a fixed time. Whether a process has ended is read from /proc (a zombie
+# Waits poll a condition every 50 ms (VM_POLL seconds) up to a timeout and fail the test
+# with a message; nothing waits for a fixed time. Every timeout is multiplied by
+# VM_TIMEOUT_SCALE (default 1; e.g. 2.5 on a slow machine), deadlines in microseconds of
+# EPOCHREALTIME. Whether a process has ended is read from /proc (a zombie
 # counts as ended), since the reaper of this container can be slow.
 
 VM_E2E_LIB=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -96,33 +99,63 @@ vm_stop() {
   [ -n "$pid" ] || return 0
   if ! vm_pid_ended "$pid"; then
     kill "-$sig" "$pid" 2>/dev/null || true
-    local i
-    for ((i = 0; i < 100; i++)); do
-      vm_pid_ended "$pid" && break
-      sleep 0.05
-    done
-    vm_pid_ended "$pid" || kill -KILL "$pid" 2>/dev/null || true
+    vm_until 5 vm_pid_ended "$pid" || kill -KILL "$pid" 2>/dev/null || true
   fi
   wait "$pid" 2>/dev/null || true
   unset "VM_PID[$name]"
   return 0
 }
 
+# vm_us DECIMAL: prints DECIMAL (seconds, "2" or "0.25") in microseconds.
+vm_us() {
+  local v=$1 int frac=""
+  [[ $v =~ ^[0-9]*(\.[0-9]*)?$ && $v =~ [0-9] ]] || vm_fail "not a number of seconds: '$v'"
+  int=${v%%.*}
+  [[ $v != *.* ]] || frac=${v#*.}
+  frac=${frac}000000
+  echo $((10#${int:-0} * 1000000 + 10#${frac:0:6}))
+}
+VM_SCALE_MILLI=$(($(vm_us "${VM_TIMEOUT_SCALE:-1}") / 1000))
+[ "$VM_SCALE_MILLI" -gt 0 ] || vm_fail "VM_TIMEOUT_SCALE must be above 0"
+
+# vm_until SECONDS COMMAND...: polls COMMAND (in this shell, output discarded) every
+# VM_POLL seconds (0.05; 0 for no pause) until it succeeds; false when SECONDS (scaled)
+# have passed without. VM_WAITED_MS is the time it took.
+vm_until() {
+  local t0=${EPOCHREALTIME/./} budget
+  budget=$(($(vm_us "$1") * VM_SCALE_MILLI / 1000))
+  shift
+  local poll=${VM_POLL:-0.05} deadline=$((t0 + budget)) now
+  while :; do
+    if "$@" >/dev/null 2>&1; then
+      VM_WAITED_MS=$(((${EPOCHREALTIME/./} - t0) / 1000))
+      return 0
+    fi
+    now=${EPOCHREALTIME/./}
+    if [ "$now" -ge "$deadline" ]; then
+      VM_WAITED_MS=$(((now - t0) / 1000))
+      return 1
+    fi
+    [ "$poll" = 0 ] || sleep "$poll"
+  done
+}
+
 # vm_wait SECONDS WHAT COMMAND...: polls COMMAND until it succeeds; fails the test
-# naming WHAT when it has not succeeded within SECONDS.
+# naming WHAT when it has not succeeded within SECONDS (scaled).
 vm_wait() {
   local timeout=$1 what=$2
   shift 2
-  local deadline=$((SECONDS + timeout)) t0=${EPOCHREALTIME/./}
-  while :; do
-    if "$@" >/dev/null 2>&1; then
-      vm_log "ok: $what ($(((${EPOCHREALTIME/./} - t0) / 1000)) ms)"
-      return 0
-    fi
-    [ "$SECONDS" -lt "$deadline" ] || vm_fail "timed out after ${timeout}s waiting for $what"
-    sleep 0.05
-  done
+  if vm_until "$timeout" "$@"; then
+    vm_log "ok: $what ($VM_WAITED_MS ms)"
+    return 0
+  fi
+  vm_fail "timed out after $VM_WAITED_MS ms (limit ${timeout}s x ${VM_TIMEOUT_SCALE:-1}) waiting for $what"
 }
+
+# vm_first LINES: the first line of LINES (nothing when empty). Producers are captured
+# and then cut: a pipe into head or grep -q may end the producer with SIGPIPE, which
+# pipefail turns into a failure after the answer was found.
+vm_first() { [ -z "$1" ] || printf '%s\n' "${1%%$'\n'*}"; }
 
 # vm_start_xvfb [WxHxD]: a private X server; exports DISPLAY.
 vm_start_xvfb() {
@@ -135,7 +168,11 @@ vm_start_xvfb() {
   vm_wait 10 "the X server on $DISPLAY" xdpyinfo
 }
 
-vm_wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
+vm_wm_running() {
+  local out
+  out=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) || return 1
+  [[ $out == *"window id"* ]]
+}
 
 # vm_start_wm: openbox with its default configuration.
 vm_start_wm() {
@@ -163,7 +200,11 @@ vm_start_tray() {
 
 # vm_window_by_name NAME: ids of windows whose name is exactly NAME (also unmanaged ones).
 vm_window_by_name() { xdotool search --name "^$1\$" 2>/dev/null; }
-vm_window_visible() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | grep -q .; }
+vm_window_visible() {
+  local ids
+  ids=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null) || true
+  [ -n "$ids" ]
+}
 vm_window_gone() { ! vm_window_visible "$1"; }
 
 # vm_geometry WINDOW: sets X Y WIDTH HEIGHT (absolute position of the window's inside).
@@ -185,6 +226,10 @@ vm_shot() {
   import -window root "$out" || vm_fail "screenshot $1"
   echo "$out"
 }
+
+# vm_has_state WINDOW ATOM: 0 when _NET_WM_STATE of WINDOW holds ATOM, 1 when not, 2 when
+# the window is gone (said on stderr).
+vm_has_state() { $VM_XTOOL has-net-wm-state "$1" "$2"; }
 
 # vm_region_equal SHOT X Y REFERENCE [RX RY W H]: the region equals the reference image.
 vm_region_equal() { $VM_XTOOL region-equal "$@"; }

@@ -3,6 +3,8 @@
 
   xtool.py selection-owner NAME        window id owning selection NAME, 0 when none
   xtool.py net-wm-state WINDOW         the atoms of _NET_WM_STATE, one per line
+  xtool.py has-net-wm-state WINDOW ATOM
+                                       exit 0 when _NET_WM_STATE holds ATOM, 1 when not
   xtool.py region-equal SHOT X Y REF [RX RY W H]
                                        exit 0 when the region of screenshot SHOT at
                                        X,Y equals REF (or its sub-rectangle), pixel for
@@ -12,6 +14,10 @@
   xtool.py find SHOT REF [X Y W H]     prints "x y" where REF lies, pixel for pixel, in
                                        SHOT (or in its region X Y W H); exit 1 if nowhere
 
+A window that is gone (destroyed between the caller finding it and this query) is
+said on stderr, "xtool: window 0x... is gone", and the verb exits 2: callers that walk a
+list of windows skip it, the others fail with that message.
+
 Images are read with Pillow: PNG from ImageMagick's import, BMP and ICO artwork.
 A reference with transparency (an ICO, a PNG with alpha) compares its opaque pixels
 only: the transparent ones show whatever lies behind, the tray for an icon.
@@ -19,6 +25,33 @@ only: the transparent ones show whatever lies behind, the tray for an icon.
 import ctypes
 import ctypes.util
 import sys
+
+
+WINDOW_GONE = 2
+
+
+class XErrorEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("display", ctypes.c_void_p),
+                ("resourceid", ctypes.c_ulong), ("serial", ctypes.c_ulong),
+                ("error_code", ctypes.c_ubyte), ("request_code", ctypes.c_ubyte),
+                ("minor_code", ctypes.c_ubyte)]
+
+
+_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.POINTER(XErrorEvent))
+_errors = []  # (error_code, resourceid) since the last _take_errors()
+
+
+@_ERROR_HANDLER
+def _on_x_error(_display, event):
+    # Xlib's default handler exits the process; record the error for the caller instead.
+    _errors.append((event.contents.error_code, event.contents.resourceid))
+    return 0
+
+
+def _take_errors():
+    errors = list(_errors)
+    _errors.clear()
+    return errors
 
 
 def _xlib():
@@ -38,6 +71,9 @@ def _xlib():
         ctypes.c_int, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
         ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong),
         ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
+    x.XSetErrorHandler.restype = ctypes.c_void_p
+    x.XSetErrorHandler.argtypes = [_ERROR_HANDLER]
+    x.XSetErrorHandler(_on_x_error)
     d = x.XOpenDisplay(None)
     if not d:
         sys.exit("xtool: cannot open display")
@@ -50,22 +86,49 @@ def selection_owner(name):
     x.XCloseDisplay(d)
 
 
-def net_wm_state(window):
+def _net_wm_state(window):
+    """The atom names of WINDOW's _NET_WM_STATE, or None when the window is gone."""
     x, d = _xlib()
     prop = x.XInternAtom(d, b"_NET_WM_STATE", 0)
     kind, fmt = ctypes.c_ulong(), ctypes.c_int()
     count, after, data = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_void_p()
-    x.XGetWindowProperty(d, int(window, 0), prop, 0, 64, 0, 4,  # XA_ATOM
-                         ctypes.byref(kind), ctypes.byref(fmt), ctypes.byref(count),
-                         ctypes.byref(after), ctypes.byref(data))
-    if data.value:
+    _take_errors()
+    status = x.XGetWindowProperty(d, int(window, 0), prop, 0, 64, 0, 4,  # XA_ATOM
+                                  ctypes.byref(kind), ctypes.byref(fmt), ctypes.byref(count),
+                                  ctypes.byref(after), ctypes.byref(data))
+    names = []
+    if status == 0 and data.value:
         atoms = ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))
         for i in range(count.value):
             name = x.XGetAtomName(d, atoms[i])
-            print(ctypes.string_at(name).decode())
-            x.XFree(name)
+            if name:
+                names.append(ctypes.string_at(name).decode())
+                x.XFree(name)
         x.XFree(data)
+    errors = _take_errors()
     x.XCloseDisplay(d)
+    if status != 0 or any(code == 3 for code, _ in errors):  # BadWindow
+        print(f"xtool: window {window} is gone", file=sys.stderr)
+        return None
+    if errors:
+        sys.exit(f"xtool: X error {errors[0][0]} reading _NET_WM_STATE of {window}")
+    return names
+
+
+def net_wm_state(window):
+    names = _net_wm_state(window)
+    if names is None:
+        return WINDOW_GONE
+    # One write of the whole answer, after every X round trip.
+    sys.stdout.write("".join(n + "\n" for n in names))
+    return 0
+
+
+def has_net_wm_state(window, atom):
+    names = _net_wm_state(window)
+    if names is None:
+        return WINDOW_GONE
+    return 0 if atom in names else 1
 
 
 def _rgba(path):
@@ -146,7 +209,9 @@ def main(argv):
     if cmd == "selection-owner":
         selection_owner(args[0])
     elif cmd == "net-wm-state":
-        net_wm_state(args[0])
+        return net_wm_state(args[0])
+    elif cmd == "has-net-wm-state":
+        return has_net_wm_state(args[0], args[1])
     elif cmd == "region-equal":
         nums = [int(a) for a in args[1:3]] + [args[3]] + [int(a) for a in args[4:]]
         return region_equal(args[0], *nums)

@@ -35,11 +35,26 @@ vm_find() {
         /^WM_NAME/ { sub(/^[^=]*= /, ""); if ($0 == n) m = 1 }
         END { exit !(c && m) }' && echo "$w"
   done
+  return 0
 }
-vm_icon_window() { xdotool search --classname '^vellomira-tray$' 2>/dev/null | head -1; }
-vm_form_window() { vm_find vellomira "$VM_TITLE" | head -1; }
+vm_icon_window() {
+  local ids
+  ids=$(xdotool search --classname '^vellomira-tray$' 2>/dev/null) || true
+  vm_first "$ids"
+}
+vm_form_window() {
+  local ids
+  ids=$(vm_find vellomira "$VM_TITLE")
+  vm_first "$ids"
+}
 # The popup menu: the program's one other top-level window.
-vm_menu_window() { vm_program_windows | grep -vx "$(vm_form_window)" | head -1; }
+vm_menu_window() {
+  local all form others
+  all=$(vm_program_windows) || true
+  form=$(vm_form_window)
+  others=$(grep -vx -e "$form" <<<"$all") || true
+  vm_first "$others"
+}
 # Windows of the program on screen other than the icon.
 vm_program_windows() { xdotool search --onlyvisible --classname '^vellomira$' 2>/dev/null; }
 

@@ -19,10 +19,18 @@ vm_wait 20 "the window on screen" vm_form_shown
 vm_wait 10 "today's moon picture in the panel, the walk's end" vm_panel_shows 01-startup
 form=$(vm_form_window)
 vm_form_shown || vm_fail "the window went away with no notification area to come back from"
-state=$(vm_net_wm_state "$form")
-if grep -qx _NET_WM_STATE_SKIP_TASKBAR <<<"$state"; then
-  vm_fail "no notification area, yet the window has no taskbar entry"
-fi
+# taskbar_entry: 0 when the form has a taskbar entry, 1 when it has none; fails the test
+# when the window is gone.
+taskbar_entry() {
+  local rc=0
+  vm_has_state "$form" _NET_WM_STATE_SKIP_TASKBAR || rc=$?
+  case $rc in
+    0) return 1 ;;
+    1) return 0 ;;
+    *) vm_fail "the window $form is gone" ;;
+  esac
+}
+taskbar_entry || vm_fail "no notification area, yet the window has no taskbar entry"
 
 # Hide minimises, so the taskbar leads back.
 vm_form_origin
@@ -34,7 +42,7 @@ vm_shot 03-hidden >/dev/null
 vm_start_tray trayer
 vm_wait 15 "the icon docked in the new tray" vm_icon_docked
 vm_wait 10 "today's phase icon" vm_icon_shows 04-tray-icon
-skip_taskbar() { vm_net_wm_state "$form" | grep -qx _NET_WM_STATE_SKIP_TASKBAR; }
+skip_taskbar() { vm_has_state "$form" _NET_WM_STATE_SKIP_TASKBAR; }
 vm_wait 5 "the window off the taskbar" skip_taskbar
 vm_open_from_tray
 vm_wait 10 "the window open from the tray" vm_form_shown
@@ -46,7 +54,5 @@ vm_click $((FX + 464 + 24)) $((FY + 4 + 12))
 vm_wait 5 "the window hidden in the tray" vm_form_hidden
 vm_stop tray
 vm_wait 10 "the window minimised, within reach again" vm_form_minimised
-if skip_taskbar; then
-  vm_fail "the tray is gone, yet the window has no taskbar entry"
-fi
+taskbar_entry || vm_fail "the tray is gone, yet the window has no taskbar entry"
 vm_log "pass"

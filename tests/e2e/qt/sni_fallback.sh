@@ -46,7 +46,7 @@ vm_shot 01-menu >/dev/null
 vm_menu_item 0
 vm_wait 10 "the window open" vm_form_shown
 vm_wait 10 "today's moon picture in the panel" vm_panel_shows 02-open
-grep -qx _NET_WM_STATE_SKIP_TASKBAR <<<"$(vm_net_wm_state "$(vm_form_window)")" ||
+vm_has_state "$(vm_form_window)" _NET_WM_STATE_SKIP_TASKBAR ||
   vm_fail "with a notification area the window must stay off the taskbar"
 [ "$(grep -c "^registered " "$VM_WORK/host.log")" -eq 1 ] || vm_fail "the item registered more than once: $(grep "^registered " "$VM_WORK/host.log" | tr "\n" " ")"
 exec 7>&-

@@ -28,6 +28,5 @@ done
 vm_open_from_tray
 vm_wait 10 "the window open" vm_form_shown
 vm_wait 10 "today's moon picture in the panel" vm_panel_shows 02-open
-state=$(vm_net_wm_state "$(vm_form_window)")
-grep -qx _NET_WM_STATE_SKIP_TASKBAR <<<"$state" || vm_fail "the open window has a taskbar entry: $state"
+vm_has_state "$(vm_form_window)" _NET_WM_STATE_SKIP_TASKBAR || vm_fail "the open window has a taskbar entry"
 vm_log "pass"

@@ -21,7 +21,8 @@ vm_wait 10 "today's phase icon in the tray" vm_icon_shows 01-startup-icon
 vm_wait 10 "the window minimised at start-up" vm_form_minimised
 vm_wait 15 "the window hidden after the start-up walk" vm_form_hidden
 for w in $(vm_program_windows); do
-  vm_fail "a window of the program is on screen after start-up: $(xwininfo -id "$w" | head -2 | tail -1)"
+  info=$(xwininfo -id "$w" 2>&1) || true
+  vm_fail "a window of the program is on screen after start-up: $(sed -n 2p <<<"$info")"
 done
 vm_shot 02-startup >/dev/null
 
@@ -31,9 +32,8 @@ vm_wait 10 "the window open" vm_form_shown
 vm_wait 10 "today's moon picture in the panel" vm_panel_shows 03-open
 vm_wait 5 "today's day lists" vm_daylists_show 03-open-lists
 form=$(vm_form_window)
-state=$(vm_net_wm_state "$form")
-grep -qx _NET_WM_STATE_SKIP_TASKBAR <<<"$state" || vm_fail "the open window has a taskbar entry: $state"
-grep -qx _NET_WM_STATE_SKIP_PAGER <<<"$state" || vm_fail "the open window is on the pager: $state"
+vm_has_state "$form" _NET_WM_STATE_SKIP_TASKBAR || vm_fail "the open window has a taskbar entry"
+vm_has_state "$form" _NET_WM_STATE_SKIP_PAGER || vm_fail "the open window is on the pager"
 
 # The year list shows 2023 to 2026 with 2026 selected; the top row is 2023. Then the
 # month list's top row, September; then the 14th in the month grid.

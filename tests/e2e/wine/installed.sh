@@ -17,9 +17,18 @@ read -r _ today_n <<<"$(vm_wine_probe artwork "$year" "$month" "$day")"
 users=$WINEPREFIX/drive_c/users
 run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vellomira'
-installed_exe() { find "$users" -path '*/AppData/Local/Programs/Vellomira/Vellomira.exe' 2>/dev/null | head -n1; }
-start_entry() { find "$users" -path '*/Start Menu/Programs/Vellomira.lnk' 2>/dev/null | head -n1; }
-reg_has() { wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | grep -q "$2"; }
+found() {  # found PATTERN: the first file under $users matching PATTERN
+  local all
+  all=$(find "$users" -path "$1" 2>/dev/null) || true
+  vm_first "$all"
+}
+installed_exe() { found '*/AppData/Local/Programs/Vellomira/Vellomira.exe'; }
+start_entry() { found '*/Start Menu/Programs/Vellomira.lnk'; }
+reg_has() {
+  local out
+  out=$(wine reg query "$1" /v "$2" 2>/dev/null) || return 1
+  [[ ${out//$'\r'/} == *"$2"* ]]
+}
 reg_key_exists() { wine reg query "$1" >/dev/null 2>&1; }
 
 # Whatever happens, the prefix is left without the program: wineboot starts every logon

@@ -63,7 +63,7 @@ centre=$((wx + ww / 2))
 [ $((centre - screen_w / 2)) -le 1 ] && [ $((screen_w / 2 - centre)) -le 1 ] ||
   vm_fail "the window is not centred: it spans $wx..$((wx + ww)) on a screen $screen_w wide"
 vm_wait 5 "the window where Wine has it" vm_align_window "$title"
-$VM_XTOOL net-wm-state "$XWIN" | grep -qx _NET_WM_STATE_SKIP_TASKBAR ||
+vm_has_state "$XWIN" _NET_WM_STATE_SKIP_TASKBAR ||
   vm_fail "the window would have a taskbar button"
 # The owner window is shown too (at zero size, for X one pixel): it must not have one either.
 vm_no_taskbar_entry "$VM_PROCESS_CLASS" >/dev/null ||
@@ -131,13 +131,14 @@ cell_x=$((CX + 330 + (column * inner_w / 7 + (column + 1) * inner_w / 7) / 2))
 cell_y=$((CY + 100 + header + row * row_h + row_h / 2))
 vm_click "$cell_x" "$cell_y"
 between=0
-deadline=$((SECONDS + 15))
-while :; do
-  shot=$(vm_shot walk)
-  vm_panel_shows "$target_n" "$shot" && break
-  vm_panel_shows "$shown_n" "$shot" || between=$((between + 1))
-  [ "$SECONDS" -lt "$deadline" ] || vm_fail "the picture did not reach Image$target_n"
-done
+walked() {  # one frame: true at the target; counts the frames between the two pictures
+  local frame
+  frame=$(vm_shot walk) || return 1
+  vm_panel_shows "$target_n" "$frame" && return 0
+  vm_panel_shows "$shown_n" "$frame" || between=$((between + 1))
+  return 1
+}
+VM_POLL=0 vm_wait 15 "the picture to reach Image$target_n" walked
 [ "$between" -gt 0 ] || vm_fail "the picture jumped to the date's without a step between"
 vm_log "ok: the picture walked to Image$target_n ($between frames on the way)"
 

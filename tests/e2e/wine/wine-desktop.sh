@@ -58,11 +58,17 @@ vm_wine_begin() {
   fi
 }
 
-vm_tray_panel() { xdotool search --classname '^panel$' 2>/dev/null | head -n1; }
+vm_tray_panel() {
+  local ids
+  ids=$(xdotool search --classname '^panel$' 2>/dev/null) || true
+  vm_first "$ids"
+}
 vm_tray_panel_viewable() {
   local p
   p=$(vm_tray_panel) && [ -n "$p" ] && [ "$(vm_map_state "$p")" = IsViewable ]
 }
+
+vm_tray_up() { vm_tray_present && vm_tray_panel_viewable; }
 
 # trayer with a panel of fixed width: Wine often leaves its icon unpainted when the panel
 # resizes under it. openbox announces itself before it manages windows, so a panel that
@@ -72,14 +78,10 @@ vm_start_fixed_tray() {
   for attempt in 1 2; do
     vm_spawn tray trayer --edge bottom --align right --widthtype pixel --width 100 --height 24 \
       --SetDockType true --SetPartialStrut true --transparent false --tint 0x303030
-    local deadline=$((SECONDS + 5))
-    while [ "$SECONDS" -lt "$deadline" ]; do
-      if vm_tray_present && vm_tray_panel_viewable; then
-        vm_log "ok: the notification area (trayer, try $attempt)"
-        return 0
-      fi
-      sleep 0.05
-    done
+    if vm_until 5 vm_tray_up; then
+      vm_log "ok: the notification area (trayer, try $attempt, $VM_WAITED_MS ms)"
+      return 0
+    fi
     vm_stop tray || true
   done
   vm_fail "trayer did not show its panel"
@@ -163,17 +165,6 @@ vm_menu_window() {
   return 1
 }
 
-# vm_poll SECONDS COMMAND...: like vm_wait, but answers false on timeout instead of failing.
-vm_poll() {
-  local deadline=$((SECONDS + $1))
-  shift
-  while :; do
-    "$@" >/dev/null 2>&1 && return 0
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.05
-  done
-}
-
 VM_PROCESS_CLASS=vellomira.exe
 
 # vm_open_menu: presses the docked icon with the left button and waits for the menu;
@@ -183,7 +174,7 @@ vm_open_menu() {
   for try in 1 2 3; do
     vm_wait 10 "an icon to press" vm_tray_icon
     xdotool mousemove --sync $((ICON_X + ICON_W / 2)) $((ICON_Y + ICON_H / 2)) click 1
-    vm_poll 5 vm_menu_window "$VM_PROCESS_CLASS" && { vm_log "ok: the menu is open (try $try)"; return 0; }
+    vm_until 5 vm_menu_window "$VM_PROCESS_CLASS" && { vm_log "ok: the menu is open (try $try)"; return 0; }
   done
   vm_fail "the menu did not open"
 }
@@ -206,7 +197,7 @@ vm_choose_in_menu() {
     shot=$(vm_shot menu-before)
     before=$(vm_pixel "$shot" "$x" "$y")
     xdotool mousemove --sync "$((MENU_X + MENU_W / 2))" "$y"
-    if vm_poll 3 vm_item_highlighted "$x" "$y" "$before" && vm_menu_window "$VM_PROCESS_CLASS"; then
+    if vm_until 3 vm_item_highlighted "$x" "$y" "$before" && vm_menu_window "$VM_PROCESS_CLASS"; then
       xdotool click 1
       vm_log "ok: chose the $which item of the menu"
       return 0
@@ -244,13 +235,19 @@ vm_panel_shows() {
 }
 
 # vm_no_taskbar_entry CLASS: every window of the process class that the window manager
-# manages tells taskbars to leave it out; prints the ones that do not.
+# manages tells taskbars to leave it out; prints the ones that do not. A window that goes
+# away while the list is read is skipped.
 vm_no_taskbar_entry() {
-  local w bad=0 seen=0
-  for w in $(xprop -root _NET_CLIENT_LIST | sed 's/^[^#]*#//; s/,/ /g'); do
-    xprop -id "$w" WM_CLASS 2>/dev/null | grep -q "\"$1\"" || continue
+  local w bad=0 seen=0 list class rc
+  list=$(xprop -root _NET_CLIENT_LIST) || return 1
+  for w in $(sed 's/^[^#]*#//; s/,/ /g' <<<"$list"); do
+    class=$(xprop -id "$w" WM_CLASS 2>/dev/null) || continue
+    [[ $class == *"\"$1\""* ]] || continue
+    rc=0
+    vm_has_state "$w" _NET_WM_STATE_SKIP_TASKBAR 2>/dev/null || rc=$?
+    [ "$rc" -ne 2 ] || continue
     seen=$((seen + 1))
-    if ! $VM_XTOOL net-wm-state "$w" | grep -qx _NET_WM_STATE_SKIP_TASKBAR; then
+    if [ "$rc" -ne 0 ]; then
       echo "$w"
       bad=1
     fi
