@@ -104,13 +104,16 @@ def read_grey24_bmp(path):
 
 def write_sized_icons(assets, pictures):
     """Icon N at 16 pixels (the layout's file, as it stands) and at the sizes above it from
-    picture N; black where the 16-pixel icon is black."""
+    picture N; black where the 16-pixel icon is black. Returns icon N's images by size."""
+    sized = {}
     for n, (count, _) in ICONS.items():
         with open(os.path.join(assets, "icons", f"TrayIcon{n}.ico"), "rb") as f:
             base = f.read()
         images = sized_icons.sized_icons(pictures[n], DISC_CENTRE, DISC_RADIUS, count > 0)
         write(os.path.join(assets, "icons", "sized", f"TrayIcon{n}.ico"),
               formats.ico_with_base(base, images))
+        sized[n] = images
+    return sized
 
 
 def main():
@@ -158,7 +161,7 @@ def main():
     for n, (count, side) in ICONS.items():
         tray[n] = painter.phase_icon(count, side)
         write(os.path.join(assets, "icons", f"TrayIcon{n}.ico"), formats.ico(tray[n]))
-    write_sized_icons(assets, pictures)
+    sized = write_sized_icons(assets, pictures)
     crescent = painter.crescent_icon(surface)
     write(os.path.join(assets, "icons", "Vellomira.ico"), formats.ico(crescent))
 
@@ -172,7 +175,7 @@ def main():
         a = ground[rows, cols]
         print(f"background under {name}: mean {a.mean():5.1f}, 90th percentile {np.percentile(a, 90):5.1f}")
 
-    sheet.contact_sheet(pictures, ground, symbols, tray, crescent).save(
+    sheet.contact_sheet(pictures, ground, symbols, tray, crescent, sized).save(
         os.path.join(args.repo, "docs", "artwork.png"), optimize=False)
     print(f"done in {time.monotonic() - started:.0f} s")
 
