@@ -82,6 +82,13 @@ vm_spawn() {
 
 vm_pid() { echo "${VM_PID[$1]:-}"; }
 
+# vm_exit_status NAME: the exit status of a process started by vm_spawn that has ended.
+vm_exit_status() {
+  local rc=0
+  wait "$(vm_pid "$1")" || rc=$?
+  echo "$rc"
+}
+
 # True when the process has ended (gone, or a zombie not yet reaped).
 vm_pid_ended() {
   local pid=$1 state

@@ -78,4 +78,6 @@ app_pid=$(vm_pid app)
 vm_wait 10 "the program ended" vm_ended app
 vm_log "process $app_pid: $(cat /proc/$app_pid/stat 2>/dev/null | cut -d" " -f3 || echo gone)"
 vm_icon_gone || vm_fail "the icon outlived the program"
+rc=$(vm_exit_status app)
+[ "$rc" = 0 ] || vm_fail "Exit ended the program with status $rc"
 vm_log "pass"
