@@ -66,7 +66,9 @@ vm_wait 5 "the window where Wine has it" vm_align_window "$title"
 vm_has_state "$XWIN" _NET_WM_STATE_SKIP_TASKBAR ||
   vm_fail "the window would have a taskbar button"
 # The owner window is shown too (at zero size, for X one pixel): it must not have one either.
-vm_no_taskbar_entry "$VM_PROCESS_CLASS" >/dev/null ||
+# Wine asks the window manager for the state of a window it has just mapped a moment
+# after the manager lists it, so the answer is waited for; a button that stays fails.
+vm_until 5 vm_no_taskbar_entry "$VM_PROCESS_CLASS" ||
   vm_fail "windows with a taskbar button: $(vm_no_taskbar_entry "$VM_PROCESS_CLASS" | tr '\n' ' ')"
 
 vm_wine_probe controls "$title" >"$VM_WORK/controls.txt"
