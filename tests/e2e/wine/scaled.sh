@@ -4,8 +4,8 @@
 # A prefix of its own, copied from the test prefix, with LogPixels set to DPI. The program
 # starts with today's icon docked at the size the shell gives; Open shows a client area
 # of 570 x 364 times DPI/96 with every control at its scaled place and size and the
-# panel showing today's picture scaled the same way. Screenshots: open.png and tray.png
-# in the artifacts folder.
+# panel showing today's picture scaled the same way. Screenshots in the artifacts
+# folder: open.png (the screen), window.png (the window alone), tray.png.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 dpi=${1:?the display scale in dots per inch}
@@ -40,6 +40,8 @@ today=${VM_TODAY:-2024-06-27}
 VM_TIME_SHIFT=$(($(date -d "$today 12:00" +%s) - $(date +%s)))
 # Room for the window at twice the layout's size.
 VM_SCREEN=${VM_SCREEN:-1600x1200x24}
+# A notification area as tall as a scaled taskbar gives its icons.
+VM_TRAY_HEIGHT=$(px 24)
 vm_wine_begin "${VM_ARTIFACTS:-}"
 vm_log "display scale: $dpi dpi"
 
@@ -62,6 +64,22 @@ icon_drawn() {
 }
 vm_wait 15 "a picture in the docked icon" icon_drawn
 vm_log "ok: the icon docked in a ${ICON_W}x$ICON_H socket"
+# The small-icon size of this scale (16 px times DPI/96): the shell draws the sized icon's
+# image of that size, not the 16-pixel image blown up.
+small=$(px 16)
+icon_at_size() {
+  vm_tray_icon || return 1
+  local shot
+  shot=$(vm_shot tray) || return 1
+  read -r ICON_BOX ICON_BEST ICON_SCORE ICON_NEXT ICON_NEXT_SCORE <<<"$($VM_PY "$here/icon_size.py" \
+    "$shot" "$ICON_X" "$ICON_Y" "$ICON_W" "$ICON_H" "$VM_ARTWORK/icons/sized/TrayIcon$today_n.ico")"
+  [ "${ICON_BEST:-}" = "$small" ]
+}
+vm_wait 15 "today's icon drawn from its $small-pixel image" icon_at_size
+vm_log "ok: the icon drawn in $ICON_BOX from its $small-pixel image (difference $ICON_SCORE; next best $ICON_NEXT at $ICON_NEXT_SCORE)"
+# In a square box of its own size the image lands unchanged.
+[ "$ICON_BOX" != "${small}x$small" ] || awk -v s="$ICON_SCORE" 'BEGIN { exit !(s < 0.5) }' ||
+  vm_fail "the ${small}-pixel image differs from the icon drawn by $ICON_SCORE on average"
 
 # ---- Open: the client area and every control scaled.
 vm_open_menu
@@ -102,10 +120,12 @@ panel_settled() {
   [ "$shown" = "$today_n" ]
 }
 vm_wait 10 "today's picture (Image$today_n) in the panel" panel_settled
+read -r wx wy ww wh _ <<<"$(vm_wine_probe window "$title")"
+$VM_XTOOL crop "$VM_WORK/open.png" "$wx" "$wy" "$ww" "$wh" "$VM_WORK/window.png"
 vm_log "ok: the panel shows Image$today_n at ${pic_w}x$pic_h (mean difference $score, next best $second)"
 # Scaled smoothly, the picture stays close to a resize of its own; a blocky or misplaced
 # drawing does not.
-awk -v s="$score" 'BEGIN { exit !(s < 6) }' || vm_fail "the picture differs from its resize by $score on average"
+awk -v s="$score" 'BEGIN { exit !(s < 4.5) }' || vm_fail "the picture differs from its resize by $score on average"
 
 vm_open_menu
 vm_choose_in_menu last

@@ -10,7 +10,7 @@
 # Environment: VM_WINEPREFIX (the prefix), VM_PROBE (probe.exe), VM_SOURCE_DIR, VM_ARTWORK
 # (the artwork as the program under test embedded it; default: assets/).
 # VM_TIME_SHIFT=<seconds> moves the wall clock of the programs started (tools/wine).
-# VM_SCREEN=WxHxD: the X screen (default 1024x768x24).
+# VM_SCREEN=WxHxD: the X screen (default 1024x768x24); VM_TRAY_HEIGHT: the tray's height (24).
 
 . "$(dirname "${BASH_SOURCE[0]}")/../lib/desktop.sh"
 
@@ -71,7 +71,7 @@ vm_tray_panel_viewable() {
 vm_start_fixed_tray() {
   local attempt
   for attempt in 1 2; do
-    vm_spawn tray trayer --edge bottom --align right --widthtype pixel --width 100 --height 24 \
+    vm_spawn tray trayer --edge bottom --align right --widthtype pixel --width 100 --height "${VM_TRAY_HEIGHT:-24}" \
       --SetDockType true --SetPartialStrut true --transparent false --tint 0x303030
     local deadline=$((SECONDS + 5))
     while [ "$SECONDS" -lt "$deadline" ]; do
