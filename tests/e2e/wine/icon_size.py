@@ -1,14 +1,12 @@
 #!/usr/bin/env python3
-"""Which image of a multi-size .ico the notification area draws in its socket.
+"""Which images of a multi-size .ico a region of a screenshot shows unchanged.
 
     icon_size.py SHOT X Y W H ICO
 
-The shell draws an icon into a box of its own choosing (under Wine's tray, the socket
-less its border, not always square), so no image lands pixel for pixel. The box is the
-part of the socket that differs from the socket's corner colour; every image of ICO,
-over black as the phase icons are, is resized to the box (nearest, as the shell stretches)
-and compared. Prints the box, then the best image's side and mean difference per channel
-(0..255), then the runner-up's: an icon blown up from 16 pixels ranks 16 first.
+Prints the side of every image of ICO whose opaque pixels appear somewhere in the region
+exactly as stored (smallest first), or nothing: an icon that the shell stretched from
+another size matches none. Pixels that the image blends with what lies under it (alpha
+below 255) are left out.
 """
 import sys
 
@@ -16,25 +14,24 @@ import numpy as np
 from PIL import IcoImagePlugin, Image
 
 
+def found(region, icon):
+    rgba = np.asarray(icon.convert("RGBA")).astype(int)
+    opaque = rgba[:, :, 3] == 255
+    h, w = opaque.shape
+    for y in range(region.shape[0] - h + 1):
+        for x in range(region.shape[1] - w + 1):
+            got = region[y:y + h, x:x + w]
+            if not np.any(np.any(got != rgba[:, :, :3], axis=2) & opaque):
+                return True
+    return False
+
+
 def main(argv):
     shot, x, y, w, h, ico = argv[1], *map(int, argv[2:6]), argv[6]
-    region = np.asarray(Image.open(shot).convert("RGB"))[y:y + h, x:x + w].astype(float)
-    differs = np.any(region != region[0, 0], axis=2)
-    if not differs.any():
-        print("empty socket", file=sys.stderr)
-        return 1
-    ys, xs = np.nonzero(differs)
-    top, bottom, left, right = ys.min(), ys.max() + 1, xs.min(), xs.max() + 1
-    got = region[top:bottom, left:right]
+    region = np.asarray(Image.open(shot).convert("RGB"))[y:y + h, x:x + w].astype(int)
     file = IcoImagePlugin.IcoFile(open(ico, "rb"))
-    scores = []
-    for side in sorted({size[0] for size in file.sizes()}):
-        image = file.getimage((side, side)).convert("RGBA")
-        image = Image.alpha_composite(Image.new("RGBA", image.size, (0, 0, 0, 255)), image)
-        drawn = image.convert("RGB").resize((right - left, bottom - top), Image.Resampling.NEAREST)
-        scores.append((float(np.abs(np.asarray(drawn, dtype=float) - got).mean()), side))
-    scores.sort()
-    print(f"{right - left}x{bottom - top} {scores[0][1]} {scores[0][0]:.2f} {scores[1][1]} {scores[1][0]:.2f}")
+    sides = sorted({size[0] for size in file.sizes()})
+    print(" ".join(str(s) for s in sides if found(region, file.getimage((s, s)))))
     return 0
 
 

@@ -65,21 +65,19 @@ icon_drawn() {
 vm_wait 15 "a picture in the docked icon" icon_drawn
 vm_log "ok: the icon docked in a ${ICON_W}x$ICON_H socket"
 # The small-icon size of this scale (16 px times DPI/96): the shell draws the sized icon's
-# image of that size, not the 16-pixel image blown up.
+# image of that size unchanged, not the 16-pixel image blown up. (Wine may leave a few
+# stale rows beside the icon when its socket moves; the image is looked for, not framed.)
 small=$(px 16)
 icon_at_size() {
   vm_tray_icon || return 1
   local shot
   shot=$(vm_shot tray) || return 1
-  read -r ICON_BOX ICON_BEST ICON_SCORE ICON_NEXT ICON_NEXT_SCORE <<<"$($VM_PY "$here/icon_size.py" \
-    "$shot" "$ICON_X" "$ICON_Y" "$ICON_W" "$ICON_H" "$VM_ARTWORK/icons/sized/TrayIcon$today_n.ico")"
-  [ "${ICON_BEST:-}" = "$small" ]
+  ICON_SIDES=$($VM_PY "$here/icon_size.py" "$shot" "$ICON_X" "$ICON_Y" "$ICON_W" "$ICON_H" \
+    "$VM_ARTWORK/icons/sized/TrayIcon$today_n.ico")
+  [[ " $ICON_SIDES " == *" $small "* ]]
 }
 vm_wait 15 "today's icon drawn from its $small-pixel image" icon_at_size
-vm_log "ok: the icon drawn in $ICON_BOX from its $small-pixel image (difference $ICON_SCORE; next best $ICON_NEXT at $ICON_NEXT_SCORE)"
-# In a square box of its own size the image lands unchanged.
-[ "$ICON_BOX" != "${small}x$small" ] || awk -v s="$ICON_SCORE" 'BEGIN { exit !(s < 0.5) }' ||
-  vm_fail "the ${small}-pixel image differs from the icon drawn by $ICON_SCORE on average"
+vm_log "ok: the icon's $small-pixel image in the ${ICON_W}x$ICON_H socket (images found unchanged: $ICON_SIDES)"
 
 # ---- Open: the client area and every control scaled.
 vm_open_menu
