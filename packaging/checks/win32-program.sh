@@ -36,9 +36,11 @@ wanted = {"Vista": "e2011457-1546-43c5-a5fe-008deee3d3f0", "7": "35138b9a-5d96-4
 for name, guid in wanted.items():
     if f'<supportedOS Id="{{{guid}}}"/>' not in manifest:
         fail(f"the manifest does not name Windows {name}")
-if not re.search(r"<dpiAware[^>]*>false</dpiAware>", manifest):
-    fail("the manifest makes no DPI statement")
-print("manifest: supportedOS Vista, 7, 8, 8.1, 10/11; dpiAware false")
+if not re.search(r"<dpiAwareness[^>]*>PerMonitorV2(, ?PerMonitor)?</dpiAwareness>", manifest):
+    fail("the manifest does not declare per-monitor DPI awareness (v2)")
+if not re.search(r"<dpiAware[^>]*>true/pm</dpiAware>", manifest):
+    fail("the manifest has no dpiAware true/pm for the systems before v2")
+print("manifest: supportedOS Vista, 7, 8, 8.1, 10/11; dpiAwareness PerMonitorV2, dpiAware true/pm")
 
 # Version strings are UTF-16: key, padding, value.
 def version_value(key):

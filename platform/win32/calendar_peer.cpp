@@ -63,7 +63,7 @@ void CalendarPeer::OnPaint(HWND window) {
   PaintBuffered(paint.DC(), paint.Area(), [&](HDC dc) {
     FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
     SetBkMode(dc, TRANSPARENT);
-    SelectScope font(dc, Context::Get().Font(calendar_.Font()));
+    SelectScope font(dc, Context::Get().Font(calendar_.Font(), Scale::Of(window)));
 
     RECT header{0, 0, client.right, grid.HeaderHeight};
     FillRect(dc, &header, GetSysColorBrush(COLOR_BTNFACE));
@@ -92,7 +92,8 @@ void CalendarPeer::OnPaint(HWND window) {
         }
         if (selected && focused) {
           RECT inner = cell;
-          InflateRect(&inner, -2, -2);
+          const int inset = Scale::Of(window).Px(2);
+          InflateRect(&inner, -inset, -inset);
           DrawFocusRect(dc, &inner);
         }
         SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));

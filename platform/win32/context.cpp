@@ -106,16 +106,17 @@ const char* Context::Register(const char* name, WNDPROC procedure, UINT style, H
   return classes_.back().Name();
 }
 
-HFONT Context::Font(const ui::TFont& font) {
-  auto same = [&](const auto& entry) {
-    return entry.first.Name == font.Name && entry.first.Height == font.Height &&
-           entry.first.Bold == font.Bold;
+HFONT Context::Font(const ui::TFont& font, Scale scale) {
+  auto same = [&](const ScaledFont& entry) {
+    return entry.Font.Name == font.Name && entry.Font.Height == font.Height &&
+           entry.Font.Bold == font.Bold && entry.At == scale;
   };
   if (auto it = std::find_if(fonts_.begin(), fonts_.end(), same); it != fonts_.end()) {
-    return it->second.Get();
+    return it->Handle.Get();
   }
+  const int height = scale.Px(font.Height);
   LOGFONTA description{};
-  description.lfHeight = font.Height;
+  description.lfHeight = height;
   description.lfWeight = font.Bold ? FW_BOLD : FW_NORMAL;
   description.lfCharSet = DEFAULT_CHARSET;
   description.lfOutPrecision = OUT_DEFAULT_PRECIS;
@@ -128,16 +129,17 @@ HFONT Context::Font(const ui::TFont& font) {
     return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   }
   // A raster font comes in a few sizes only; where it lacks the one asked for (Wine's
-  // MS Sans Serif has no 18-point strike) its scalable twin keeps the text's size.
-  if (!HasCharacterHeight(made.Get(), font.Height)) {
+  // MS Sans Serif has no 18-point strike, nor most heights of a scaled display) its
+  // scalable twin keeps the text's size.
+  if (!HasCharacterHeight(made.Get(), height)) {
     lstrcpynA(description.lfFaceName, "Microsoft Sans Serif", LF_FACESIZE);
     description.lfOutPrecision = OUT_TT_PRECIS;
     if (UniqueFont scalable(CreateFontIndirectA(&description)); scalable) {
       made = std::move(scalable);
     }
   }
-  fonts_.emplace_back(font, std::move(made));
-  return fonts_.back().second.Get();
+  fonts_.push_back({font, scale, std::move(made)});
+  return fonts_.back().Handle.Get();
 }
 
 void Context::AddTimer(TimerPeer* timer) {

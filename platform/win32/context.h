@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "dpi.h"
 #include "graphics.h"
 #include "handles.h"
 #include "winapi.h"
@@ -34,8 +35,9 @@ class Context {
   const char* Register(const char* name, WNDPROC procedure, UINT style = 0,
                        HBRUSH background = nullptr);
 
-  // One font per distinct name, height and weight, alive until the program ends.
-  HFONT Font(const ui::TFont& font);
+  // One font per distinct name, height, weight and display scale, alive until the
+  // program ends; the height is the layout's, scaled.
+  HFONT Font(const ui::TFont& font, Scale scale);
 
   // A new id for a child window; ids start above IDOK and IDCANCEL, which dialog
   // navigation sends for Enter and Escape.
@@ -57,7 +59,12 @@ class Context {
 
   HINSTANCE instance_;
   std::vector<WindowClass> classes_;
-  std::vector<std::pair<ui::TFont, UniqueFont>> fonts_;
+  struct ScaledFont {
+    ui::TFont Font;
+    Scale At;
+    UniqueFont Handle;
+  };
+  std::vector<ScaledFont> fonts_;
   std::vector<TimerPeer*> timers_;
   int next_control_id_ = 100;
   UniqueWindow window_;

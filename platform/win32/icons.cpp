@@ -4,8 +4,25 @@
 
 #include "context.h"
 #include "handles.h"
+#include "icons.h"
 
 namespace win32 {
+
+std::size_t BestIconImage(std::span<const int> sides, int wanted) {
+  std::size_t chosen = 0;
+  for (std::size_t i = 1; i < sides.size(); ++i) {
+    const int now = sides[chosen];
+    const int next = sides[i];
+    const bool better = now == wanted    ? false
+                        : next == wanted ? true
+                        : now < wanted   ? next > now
+                                         : next > wanted && next < now;
+    if (better) {
+      chosen = i;
+    }
+  }
+  return chosen;
+}
 
 namespace {
 
@@ -17,23 +34,38 @@ std::uint32_t ReadLittle(const std::uint8_t* p, int bytes) {
   return value;
 }
 
-// The first image of the .ico file as the shell takes it, colours exactly as drawn.
-HICON FromIcoFile(const ui::IconImage& image) {
+// The image of the .ico file at the size the shell draws small icons (the notification
+// area's), else the smallest larger one, else the largest; colours exactly as drawn.
+HICON FromIcoFile(const ui::IconImage& image, int wanted) {
   constexpr std::size_t kDirectory = 6;
   constexpr std::size_t kEntry = 16;
   const std::span<const std::uint8_t> file = image.File;
-  if (file.size() < kDirectory + kEntry || ReadLittle(&file[2], 2) != 1 ||
-      ReadLittle(&file[4], 2) == 0) {
+  if (file.size() < kDirectory + kEntry || ReadLittle(&file[2], 2) != 1) {
     return nullptr;
   }
-  const std::uint32_t size = ReadLittle(&file[kDirectory + 8], 4);
-  const std::uint32_t offset = ReadLittle(&file[kDirectory + 12], 4);
+  const std::size_t count = ReadLittle(&file[4], 2);
+  if (count == 0 || file.size() < kDirectory + count * kEntry) {
+    return nullptr;
+  }
+  auto side = [&](std::size_t entry) {  // 0 in the directory stands for 256
+    const int width = file[kDirectory + entry * kEntry];
+    return width == 0 ? 256 : width;
+  };
+  std::vector<int> sides(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    sides[i] = side(i);
+  }
+  const std::size_t chosen = BestIconImage(sides, wanted);
+  const std::uint8_t* entry = &file[kDirectory + chosen * kEntry];
+  const int height = entry[1] == 0 ? 256 : entry[1];
+  const std::uint32_t size = ReadLittle(entry + 8, 4);
+  const std::uint32_t offset = ReadLittle(entry + 12, 4);
   if (offset > file.size() || size > file.size() - offset) {
     return nullptr;
   }
   // The resource loader wants writable, aligned bytes.
   std::vector<BYTE> bits(file.begin() + offset, file.begin() + offset + size);
-  return CreateIconFromResourceEx(bits.data(), size, TRUE, 0x00030000, image.Width, image.Height,
+  return CreateIconFromResourceEx(bits.data(), size, TRUE, 0x00030000, side(chosen), height,
                                   LR_DEFAULTCOLOR);
 }
 
@@ -86,7 +118,7 @@ HICON CreateIconHandle(const IconImage& image) {
   if (image.Empty()) {
     return nullptr;
   }
-  if (HICON icon = win32::FromIcoFile(image)) {
+  if (HICON icon = win32::FromIcoFile(image, GetSystemMetrics(SM_CXSMICON))) {
     return icon;
   }
   return win32::FromPixels(image);

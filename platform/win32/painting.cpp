@@ -16,10 +16,9 @@ struct BitmapInfo {
   RGBQUAD Colors[256];
 };
 
-void DrawLabel(HDC dc, const ui::TLabel& label) {
-  const ui::TRect& b = label.Bounds();
-  RECT area{b.Left, b.Top, b.Left + b.Width, b.Top + b.Height};
-  SelectScope font(dc, Context::Get().Font(label.Font()));
+void DrawLabel(HDC dc, const ui::TLabel& label, Scale scale) {
+  RECT area = scale.Rect(label.Bounds());
+  SelectScope font(dc, Context::Get().Font(label.Font(), scale));
   SetTextColor(dc, TextColor(label.Font()));
   SetBkMode(dc, TRANSPARENT);
   // A label shows its whole text, also where it grew beyond the layout's width.
@@ -27,15 +26,13 @@ void DrawLabel(HDC dc, const ui::TLabel& label) {
             DT_LEFT | DT_TOP | DT_NOPREFIX | DT_NOCLIP | DT_EXPANDTABS);
 }
 
-void DrawImage(HDC dc, const ui::TImage& image) {
-  const ui::TRect& b = image.Bounds();
-  RECT area{b.Left, b.Top, b.Left + b.Width, b.Top + b.Height};
-  DrawPicture(dc, image.Picture(), area, image.Stretch);
+void DrawImage(HDC dc, const ui::TImage& image, Scale scale) {
+  DrawPicture(dc, image.Picture(), scale.Rect(image.Bounds()), image.Stretch, scale);
 }
 
 }  // namespace
 
-void DrawPicture(HDC dc, const ui::TBitmap& picture, const RECT& dest, bool stretch) {
+void DrawPicture(HDC dc, const ui::TBitmap& picture, const RECT& dest, bool stretch, Scale scale) {
   if (picture.Empty()) {
     return;
   }
@@ -51,12 +48,12 @@ void DrawPicture(HDC dc, const ui::TBitmap& picture, const RECT& dest, bool stre
   if (colors > 0) {
     std::memcpy(info.Colors, picture.Palette.data(), colors * 4);
   }
-  const int width = stretch ? dest.right - dest.left : picture.Width;
-  const int height = stretch ? dest.bottom - dest.top : picture.Height;
+  const int width = stretch ? dest.right - dest.left : scale.Px(picture.Width);
+  const int height = stretch ? dest.bottom - dest.top : scale.Px(picture.Height);
   const int saved = SaveDC(dc);
   IntersectClipRect(dc, dest.left, dest.top, dest.right, dest.bottom);
   // Smooth where the picture is scaled; HALFTONE wants the brush origin set after it.
-  if (stretch && (width != picture.Width || height != picture.Height)) {
+  if (width != picture.Width || height != picture.Height) {
     SetStretchBltMode(dc, HALFTONE);
     SetBrushOrgEx(dc, 0, 0, nullptr);
   } else {
@@ -69,15 +66,15 @@ void DrawPicture(HDC dc, const ui::TBitmap& picture, const RECT& dest, bool stre
   RestoreDC(dc, saved);
 }
 
-void PaintGraphicControls(HDC dc, const ui::TWinControl& parent) {
+void PaintGraphicControls(HDC dc, const ui::TWinControl& parent, Scale scale) {
   for (const ui::TControl* control : parent.Controls()) {
     if (!control->Visible()) {
       continue;
     }
     if (const auto* image = dynamic_cast<const ui::TImage*>(control)) {
-      DrawImage(dc, *image);
+      DrawImage(dc, *image, scale);
     } else if (const auto* label = dynamic_cast<const ui::TLabel*>(control)) {
-      DrawLabel(dc, *label);
+      DrawLabel(dc, *label, scale);
     }
   }
 }

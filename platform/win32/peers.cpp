@@ -49,20 +49,39 @@ void ReflectCommand(ui::TWinControl& parent, HWND child, UINT code) {
 
 HWND CreateChild(const char* window_class, DWORD style, DWORD ex_style, ui::TWinControl& control,
                  const char* text, void* param) {
-  const ui::TRect& b = control.Bounds();
   style |= WS_CHILD | WS_CLIPSIBLINGS;
   if (control.Visible()) {
     style |= WS_VISIBLE;
   }
   HWND parent = control.Parent() != nullptr ? control.Parent()->Handle() : nullptr;
+  const RECT r = Scale::Of(parent).Rect(control.Bounds());
   HWND window = CheckCreated(
-      CreateWindowExA(ex_style, window_class, text, style, b.Left, b.Top, b.Width, b.Height, parent,
+      CreateWindowExA(ex_style, window_class, text, style, r.left, r.top, r.right - r.left,
+                      r.bottom - r.top, parent,
                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(Context::Get().NextControlId())),
                       Context::Get().Instance(), param),
       window_class);
-  SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(Context::Get().Font(control.Font())),
-               FALSE);
+  SetChildFont(window, control);
   return window;
+}
+
+void SetChildFont(HWND window, const ui::TControl& control) {
+  HFONT font = Context::Get().Font(control.Font(), Scale::Of(window));
+  SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+}
+
+void RescaleChildren(ui::TWinControl& parent) {
+  for (ui::TControl* control : parent.Controls()) {
+    auto* windowed = dynamic_cast<ui::TWinControl*>(control);
+    if (windowed == nullptr || !windowed->HandleAllocated()) {
+      continue;
+    }
+    if (auto* peer = dynamic_cast<PeerWindow*>(windowed->Peer())) {
+      SetChildFont(peer->Handle(), *windowed);
+      peer->Rescale();
+    }
+    RescaleChildren(*windowed);
+  }
 }
 
 PeerWindow::~PeerWindow() {
@@ -71,14 +90,19 @@ PeerWindow::~PeerWindow() {
   }
 }
 
+void PeerWindow::Rescale() {
+  Sync();
+  InvalidateRect(window_.Get(), nullptr, TRUE);
+}
+
 void SyncChildWindow(HWND window, const ui::TControl& control) {
-  const ui::TRect& b = control.Bounds();
+  const RECT b = Scale::Of(window).Rect(control.Bounds());
   RECT now{};
   GetWindowRect(window, &now);
   MapWindowPoints(HWND_DESKTOP, GetParent(window), reinterpret_cast<POINT*>(&now), 2);
-  if (now.left != b.Left || now.top != b.Top || now.right - now.left != b.Width ||
-      now.bottom - now.top != b.Height) {
-    SetWindowPos(window, nullptr, b.Left, b.Top, b.Width, b.Height, SWP_NOZORDER | SWP_NOACTIVATE);
+  if (now.left != b.left || now.top != b.top || now.right != b.right || now.bottom != b.bottom) {
+    SetWindowPos(window, nullptr, b.left, b.top, b.right - b.left, b.bottom - b.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
   }
   const bool shown = (GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE) != 0;
   if (shown != control.Visible()) {
@@ -130,7 +154,9 @@ FormPeer::FormPeer(ui::TForm& form)
     style_ |= WS_THICKFRAME;
   }
   const char* name = Context::Get().Register("VellomiraForm", &WindowProcOf<FormPeer>, CS_DBLCLKS);
-  const SIZE outer = OuterSize();
+  // Made at the system's scale; a window that lands on a monitor of another is sized anew.
+  const Scale scale = Scale::OfSystem();
+  const SIZE outer = OuterSize(scale);
   int x = form_.Bounds().Left;
   int y = form_.Bounds().Top;
   if (form_.CenterOnFirstShow) {
@@ -142,15 +168,22 @@ FormPeer::FormPeer(ui::TForm& form)
       CheckCreated(CreateWindowExA(ex_style_, name, caption_.c_str(), style_, x, y, outer.cx,
                                    outer.cy, owner, nullptr, Context::Get().Instance(), this),
                    "form"));
+  if (Scale::Of(window_.Get()) != scale) {
+    FitToScale();
+  }
   if (HICON icon = form_.Icon.Handle()) {
     SendMessageA(window_.Get(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
   }
 }
 
-SIZE FormPeer::OuterSize() const {
-  RECT r{0, 0, client_.cx, client_.cy};
-  AdjustWindowRectEx(&r, style_, FALSE, ex_style_);
-  return {r.right - r.left, r.bottom - r.top};
+SIZE FormPeer::OuterSize(Scale scale) const {
+  return OuterSizeFor({scale.Px(client_.cx), scale.Px(client_.cy)}, style_, ex_style_, scale);
+}
+
+void FormPeer::FitToScale() {
+  const SIZE outer = OuterSize(Scale::Of(window_.Get()));
+  SetWindowPos(window_.Get(), nullptr, 0, 0, outer.cx, outer.cy,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void FormPeer::Sync() {
@@ -160,16 +193,16 @@ void FormPeer::Sync() {
   }
   if (form_.ClientWidth != client_.cx || form_.ClientHeight != client_.cy) {
     client_ = {form_.ClientWidth, form_.ClientHeight};
-    const SIZE outer = OuterSize();
-    SetWindowPos(window_.Get(), nullptr, 0, 0, outer.cx, outer.cy,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    FitToScale();
   }
 }
 
 void FormPeer::Invalidate(const ui::TRect& area) {
   // Labels draw their whole text, which may reach beyond their bounds to the right.
-  RECT r = ToRect(area);
-  r.right = client_.cx;
+  RECT r = Scale::Of(window_.Get()).Rect(area);
+  RECT client{};
+  GetClientRect(window_.Get(), &client);
+  r.right = client.right;
   InvalidateRect(window_.Get(), &r, FALSE);
 }
 
@@ -187,6 +220,9 @@ LRESULT FormPeer::HandleMessage(HWND window, UINT msg, WPARAM wparam, LPARAM lpa
       return OnClose();
     case WM_QUERYENDSESSION:
       return TRUE;
+    case WM_DPICHANGED:
+      OnDpiChanged(*reinterpret_cast<const RECT*>(lparam));
+      return 0;
     default:
       return DefWindowProcA(window, msg, wparam, lparam);
   }
@@ -196,8 +232,16 @@ void FormPeer::OnPaint(HWND window) {
   PaintScope paint(window);
   PaintBuffered(paint.DC(), paint.Area(), [&](HDC dc) {
     FillRect(dc, &paint.Area(), GetSysColorBrush(COLOR_BTNFACE));
-    PaintGraphicControls(dc, form_);
+    PaintGraphicControls(dc, form_, Scale::Of(window));
   });
+}
+
+void FormPeer::OnDpiChanged(const RECT& suggested) {
+  HWND window = window_.Get();
+  SetWindowPos(window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  RescaleChildren(form_);
+  InvalidateRect(window, nullptr, FALSE);
 }
 
 void FormPeer::OnCommand(LPARAM child, UINT code) {
@@ -223,7 +267,7 @@ void PanelPeer::Sync() {
 }
 
 void PanelPeer::Invalidate(const ui::TRect& area) {
-  RECT r = ToRect(area);
+  RECT r = Scale::Of(window_.Get()).Rect(area);
   InvalidateRect(window_.Get(), &r, FALSE);
 }
 
@@ -249,7 +293,7 @@ void PanelPeer::OnPaint(HWND window) {
   PaintBuffered(paint.DC(), paint.Area(), [&](HDC dc) {
     UniqueBrush color(CreateSolidBrush(ColorRef(panel_.Color)));
     FillRect(dc, &paint.Area(), color.Get());
-    PaintGraphicControls(dc, panel_);
+    PaintGraphicControls(dc, panel_, Scale::Of(window));
     UINT edges = 0;
     edges |= panel_.BevelOuter == ui::TBevelCut::Raised    ? BDR_RAISEDOUTER
              : panel_.BevelOuter == ui::TBevelCut::Lowered ? BDR_SUNKENOUTER
@@ -268,8 +312,18 @@ void PanelPeer::OnPaint(HWND window) {
 ListBoxPeer::ListBoxPeer(ui::TListBox& list) : list_(list) {
   window_.Reset(CreateChild("LISTBOX", WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
                             WS_EX_CLIENTEDGE, list_, "", nullptr));
-  SendMessageA(window_.Get(), LB_SETITEMHEIGHT, 0, MAKELPARAM(list_.ItemHeight, 0));
+  SetItemHeight();
   Sync();
+}
+
+void ListBoxPeer::SetItemHeight() {
+  const int height = Scale::Of(window_.Get()).Px(list_.ItemHeight);
+  SendMessageA(window_.Get(), LB_SETITEMHEIGHT, 0, MAKELPARAM(height, 0));
+}
+
+void ListBoxPeer::Rescale() {
+  SetItemHeight();
+  PeerWindow::Rescale();
 }
 
 void ListBoxPeer::SyncItems() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "backend.h"
+#include "dpi.h"
 #include "handles.h"
 #include "winapi.h"
 
@@ -33,9 +34,17 @@ void ReflectCommand(ui::TWinControl& parent, HWND child, UINT code);
 void SyncChildWindow(HWND window, const ui::TControl& control);
 
 // A child window of `control`'s parent at the control's place, with a control id and the
-// control's font; `param` reaches the window procedure of our own classes.
+// control's font, both at the parent's display scale; `param` reaches the window
+// procedure of our own classes.
 HWND CreateChild(const char* window_class, DWORD style, DWORD ex_style, ui::TWinControl& control,
                  const char* text, void* param);
+
+// Gives a child window the control's font at the window's display scale.
+void SetChildFont(HWND window, const ui::TControl& control);
+
+// Brings every child window below `parent` to the display scale it is on now: font,
+// place, size and what each kind scales of its own.
+void RescaleChildren(ui::TWinControl& parent);
 
 // What every window peer holds: the window it owns. The window is destroyed with the
 // peer, and the messages of its destruction no longer reach the peer's own members,
@@ -45,6 +54,8 @@ class PeerWindow : public ui::backend::WindowPeer {
   ~PeerWindow() override;
   HWND Handle() const override { return window_.Get(); }
   void Invalidate(const ui::TRect& /*area*/) override {}
+  // After the display scale changed: the window to its scaled place, redrawn.
+  virtual void Rescale();
 
  protected:
   PeerWindow() = default;
@@ -72,13 +83,16 @@ class FormPeer final : public PeerWindow {
   void OnPaint(HWND window);
   void OnCommand(LPARAM child, UINT code);
   LRESULT OnClose();
-  SIZE OuterSize() const;
+  void OnDpiChanged(const RECT& suggested);
+  SIZE OuterSize(Scale scale) const;
+  // The window's size to the client area at the scale of the monitor it is on.
+  void FitToScale();
 
   ui::TForm& form_;
   DWORD style_;
   DWORD ex_style_;
   std::string caption_;
-  SIZE client_{};
+  SIZE client_{};  // in the layout's units
 };
 
 class PanelPeer final : public PeerWindow {
@@ -98,10 +112,12 @@ class ListBoxPeer final : public PeerWindow, public CommandTarget {
  public:
   explicit ListBoxPeer(ui::TListBox& list);
   void Sync() override;
+  void Rescale() override;
   void OnCommand(UINT code) override;
 
  private:
   void SyncItems();
+  void SetItemHeight();
   ui::TListBox& list_;
   std::vector<std::string> items_;  // as the window holds them
 };

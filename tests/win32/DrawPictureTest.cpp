@@ -135,6 +135,22 @@ TEST_P(DrawPictureTest, StretchFillsTheDestination) {
   EXPECT_EQ(canvas.At(1, 6), c.Colour(0, 2) & 0xFFFFFF);
 }
 
+// At 150 % a picture at its own size covers its scaled size (5 x 4 pixels become 8 x 6),
+// clipped to the destination.
+TEST_P(DrawPictureTest, OwnSizeFollowsTheScale) {
+  const Case c = GetParam();
+  const auto file = MakeBmp(5, 4, c.Bits, c.TopDown, c.Colour);
+  const ui::TBitmap picture = ui::TBitmap::FromBmp(file);
+  Canvas canvas(14, 10);
+  win32::DrawPicture(canvas.DC(), picture, RECT{1, 1, 13, 6}, false, win32::Scale(144));
+  EXPECT_EQ(canvas.At(0, 0), 0x123456u);
+  EXPECT_EQ(canvas.At(1, 1), c.Colour(0, 0) & 0xFFFFFF);
+  EXPECT_NE(canvas.At(8, 1), 0x123456u);  // the picture's last column
+  EXPECT_EQ(canvas.At(9, 1), 0x123456u);  // beyond the scaled width
+  EXPECT_NE(canvas.At(1, 5), 0x123456u);  // the last row the destination allows
+  EXPECT_EQ(canvas.At(1, 6), 0x123456u);  // clipped: the destination ends first
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, DrawPictureTest,
                          ::testing::Values(Case{24, true, Pattern24}, Case{24, false, Pattern24},
                                            Case{8, true, Pattern8}, Case{8, false, Pattern8}));

@@ -161,6 +161,9 @@ int TaskbarCreated() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Aware of the display scale, so that it reads the program's windows in real pixels
+  // (an unaware program is given coordinates scaled back to 96 dpi).
+  SetProcessDPIAware();
   if (argc == 5 && std::strcmp(argv[1], "artwork") == 0) {
     return Artwork(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
   }

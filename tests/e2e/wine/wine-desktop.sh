@@ -10,6 +10,7 @@
 # Environment: VM_WINEPREFIX (the prefix), VM_PROBE (probe.exe), VM_SOURCE_DIR, VM_ARTWORK
 # (the artwork as the program under test embedded it; default: assets/).
 # VM_TIME_SHIFT=<seconds> moves the wall clock of the programs started (tools/wine).
+# VM_SCREEN=WxHxD: the X screen (default 1024x768x24); VM_TRAY_HEIGHT: the tray's height (24).
 
 . "$(dirname "${BASH_SOURCE[0]}")/../lib/desktop.sh"
 
@@ -45,7 +46,7 @@ vm_wine_begin() {
   wineserver -k 2>/dev/null || true
   wineserver -w 2>/dev/null || true
 
-  vm_start_xvfb 1024x768x24
+  vm_start_xvfb "${VM_SCREEN:-1024x768x24}"
   vm_start_wm
   vm_start_fixed_tray
 
@@ -76,7 +77,7 @@ vm_tray_up() { vm_tray_present && vm_tray_panel_viewable; }
 vm_start_fixed_tray() {
   local attempt
   for attempt in 1 2; do
-    vm_spawn tray trayer --edge bottom --align right --widthtype pixel --width 100 --height 24 \
+    vm_spawn tray trayer --edge bottom --align right --widthtype pixel --width 100 --height "${VM_TRAY_HEIGHT:-24}" \
       --SetDockType true --SetPartialStrut true --transparent false --tint 0x303030
     if vm_until 5 vm_tray_up; then
       vm_log "ok: the notification area (trayer, try $attempt, $VM_WAITED_MS ms)"
