@@ -102,6 +102,7 @@ class FormPeer final : public Peer {
         PrepareShow();
         widget_.setAttribute(Qt::WA_ShowWithoutActivating, false);
         widget_.showNormal();
+        x11::Deiconify(widget_);
         widget_.raise();
         widget_.activateWindow();
         break;
@@ -109,6 +110,7 @@ class FormPeer final : public Peer {
         PrepareShow();
         widget_.setAttribute(Qt::WA_ShowWithoutActivating, false);
         widget_.showNormal();
+        x11::Deiconify(widget_);
         break;
     }
     return was_visible;
@@ -145,6 +147,7 @@ class FormPeer final : public Peer {
     // Before every mapping: the window manager drops the state of a withdrawn window.
     if (!widget_.isVisible()) {
       widget_.winId();
+      x11::SetTitleAndBorderOnly(widget_);
       x11::SetSkipTaskbar(widget_, KeepOffTaskbar());
     }
   }
