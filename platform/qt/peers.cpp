@@ -100,6 +100,7 @@ class FormPeer final : public Peer {
         break;
       case SW_RESTORE:
         PrepareShow();
+        PrepareNormalShow();
         widget_.setAttribute(Qt::WA_ShowWithoutActivating, false);
         widget_.showNormal();
         x11::Deiconify(widget_);
@@ -108,6 +109,7 @@ class FormPeer final : public Peer {
         break;
       default:  // SW_SHOWNORMAL, SW_SHOWDEFAULT, SW_SHOWMAXIMIZED (the form is of fixed size)
         PrepareShow();
+        PrepareNormalShow();
         widget_.setAttribute(Qt::WA_ShowWithoutActivating, false);
         widget_.showNormal();
         x11::Deiconify(widget_);
@@ -149,6 +151,12 @@ class FormPeer final : public Peer {
       widget_.winId();
       x11::SetTitleAndBorderOnly(widget_);
       x11::SetSkipTaskbar(widget_, KeepOffTaskbar());
+    }
+  }
+
+  void PrepareNormalShow() {
+    if (!widget_.isVisible()) {
+      x11::MapAsNormal(widget_);
     }
   }
 

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -118,6 +119,31 @@ void Deiconify(QWidget& window) {
     xcb_map_window(c, id);
     xcb_flush(c);
   }
+}
+
+void MapAsNormal(QWidget& window) {
+  xcb_connection_t* c = Connection();
+  if (c == nullptr || !window.testAttribute(Qt::WA_WState_Created)) {
+    return;
+  }
+  const auto id = static_cast<xcb_window_t>(window.winId());
+  // WM_HINTS: flags, input, initial_state, icon pixmap, icon window, icon x, y, icon
+  // mask, window group. Only the state changes.
+  constexpr uint32_t kStateHint = 1u << 1;
+  constexpr uint32_t kNormalState = 1;
+  uint32_t hints[9] = {};
+  Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+      c, xcb_get_property(c, 0, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9), nullptr));
+  if (reply && reply->format == 32) {
+    const int length = std::min(xcb_get_property_value_length(reply.get()) / 4, 9);
+    const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+    std::copy(data, data + length, hints);
+  }
+  hints[0] |= kStateHint;
+  hints[2] = kNormalState;
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9,
+                      hints);
+  xcb_flush(c);
 }
 
 void SetTitleAndBorderOnly(QWidget& window) {

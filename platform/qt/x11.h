@@ -37,6 +37,12 @@ bool Managed(xcb_window_t window);
 // keeps it so; nothing otherwise.
 void Deiconify(QWidget& window);
 
+// Before a withdrawn window that was last shown minimised is shown normally: its
+// WM_HINTS ask for the normal state. Qt maps such a window as it clears the minimised
+// state, before it rewrites the hints on show, and a window manager that reads the old
+// hints in between keeps the window minimised.
+void MapAsNormal(QWidget& window);
+
 // Asks for a title bar and a border and none of the caption buttons (_MOTIF_WM_HINTS,
 // functions and decorations both); the close request still reaches the window where a
 // window manager draws a close button anyway.
