@@ -4,7 +4,8 @@
 # window restored, not left minimised, and off the taskbar again, which the window
 # manager must be asked for while it keeps the window minimised. The window asks for a
 # title and a border and no caption buttons, by the functions and the decorations both
-# (openbox draws its buttons whatever the hints say; xfwm4 follows them: xfce_panel.sh).
+# (openbox draws its buttons whatever the hints say, and its close button hides the window
+# into the tray; xfwm4 follows the hints: xfce_panel.sh).
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 
@@ -39,4 +40,14 @@ vm_wait 10 "today's moon picture in the panel" vm_panel_shows 02-open
 vm_wait 5 "the window off the taskbar" skip_taskbar
 [ "$(xprop -id "$form" _MOTIF_WM_HINTS | sed 's/.*= //')" = "$hints" ] ||
   vm_fail "the Motif hints changed on the way: $(xprop -id "$form" _MOTIF_WM_HINTS)"
+
+# openbox draws a close button anyway: it hides the window into the tray, and the
+# program goes on.
+frame=$(xprop -id "$form" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+read -r _ right top _ <<<"$frame"
+vm_geometry "$form"
+vm_click $((X + WIDTH + right - 8)) $((Y - top / 2))
+vm_wait 5 "the window hidden by the frame's close button" vm_form_hidden
+vm_ended app && vm_fail "the close button ended the program"
+vm_icon_docked || vm_fail "the icon went with the window"
 vm_log "pass"
