@@ -15,7 +15,8 @@ base=(build-essential cmake ninja-build pkg-config git file
 qt=(qt6-base-dev libxcb1-dev libx11-dev libx11-xcb-dev libxcb-icccm4-dev
     fonts-liberation xvfb openbox trayer tint2 xdotool x11-utils x11-apps imagemagick
     libfaketime dbus-daemon python3 python3-numpy python3-pil appstream strace
-    lintian devscripts desktop-file-utils)
+    lintian devscripts desktop-file-utils
+    xfce4-panel xfwm4 lxqt-panel)
 win=(mingw-w64 g++-mingw-w64-i686-posix wine wine32 fonts-wine nsis zip)
 
 # What the scripts and tests call, as "command-or-file package" (the check's list).
@@ -32,7 +33,8 @@ need_qt=(/usr/lib/x86_64-linux-gnu/cmake/Qt6/Qt6Config.cmake:qt6-base-dev
          /usr/lib/python3/dist-packages/numpy:python3-numpy /usr/lib/python3/dist-packages/PIL:python3-pil
          appstreamcli:appstream strace:strace dpkg-deb:dpkg flock:util-linux setsid:util-linux
          /usr/share/fonts/truetype/liberation:fonts-liberation
-         lintian:lintian hardening-check:devscripts desktop-file-validate:desktop-file-utils)
+         lintian:lintian hardening-check:devscripts desktop-file-validate:desktop-file-utils
+         xfce4-panel:xfce4-panel xfwm4:xfwm4 lxqt-panel:lxqt-panel dbus-monitor:dbus-bin dbus-send:dbus-bin)
 need_win=(i686-w64-mingw32-g++-posix:g++-mingw-w64-i686-posix i686-w64-mingw32-gcc-posix:gcc-mingw-w64-i686-posix
           wine:wine wineserver:wine wineboot:wine winepath:wine /usr/lib/wine/wine:wine32
           /usr/share/wine/fonts/tahoma.ttf:fonts-wine makensis:nsis zip:zip)

@@ -9,6 +9,7 @@
 
 #include "backend.h"
 #include "context.h"
+#include "tray.h"
 #include "x11.h"
 
 namespace qtbackend {
@@ -39,6 +40,10 @@ namespace ui::backend {
 
 int RunPopupMenu(TPopupMenu& menu, int x, int y) {
   qtbackend::EnsureApplication();
+  // The notification area's host shows this menu itself and has the answer already.
+  if (const auto answer = qtbackend::Context::Get().Tray().AnswerMenu(menu)) {
+    return *answer;
+  }
   QMenu popup;
   std::map<QAction*, int> index;
   const auto& items = menu.Items();

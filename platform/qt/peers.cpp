@@ -104,15 +104,19 @@ class FormPeer final : public Peer {
         break;
       case SW_RESTORE:
         PrepareShow();
+        PrepareNormalShow();
         widget_.setAttribute(Qt::WA_ShowWithoutActivating, false);
         widget_.showNormal();
+        x11::Deiconify(widget_);
         widget_.raise();
         widget_.activateWindow();
         break;
       default:  // SW_SHOWNORMAL, SW_SHOWDEFAULT, SW_SHOWMAXIMIZED (the form is of fixed size)
         PrepareShow();
+        PrepareNormalShow();
         widget_.setAttribute(Qt::WA_ShowWithoutActivating, false);
         widget_.showNormal();
+        x11::Deiconify(widget_);
         break;
     }
     return was_visible;
@@ -149,7 +153,14 @@ class FormPeer final : public Peer {
     // Before every mapping: the window manager drops the state of a withdrawn window.
     if (!widget_.isVisible()) {
       widget_.winId();
+      x11::SetTitleAndBorderOnly(widget_);
       x11::SetSkipTaskbar(widget_, KeepOffTaskbar());
+    }
+  }
+
+  void PrepareNormalShow() {
+    if (!widget_.isVisible()) {
+      x11::MapAsNormal(widget_);
     }
   }
 

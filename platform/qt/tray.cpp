@@ -5,6 +5,7 @@
 
 #include "context.h"
 #include "forms.h"
+#include "menus.h"
 
 namespace qtbackend::tray {
 
@@ -27,18 +28,20 @@ void Apply(Record& record, const NOTIFYICONDATAA& data) {
 
 }  // namespace
 
+void DeliverMouseNow(Key key, UINT code) {
+  Record* record = Context::Get().Tray().Find(key);
+  HWND__* window = Lookup(key.Window);
+  if (record == nullptr || record->deleting || window == nullptr ||
+      window->MessageWindow() == nullptr) {
+    return;
+  }
+  UserInputScope input;
+  window->MessageWindow()->Deliver(record->callback, key.Id, static_cast<LPARAM>(code));
+}
+
 // It is posted, so that a menu the handler opens runs its loop outside X event processing.
 void DeliverMouse(Key key, UINT code) {
-  Post([key, code] {
-    Record* record = Context::Get().Tray().Find(key);
-    HWND__* window = Lookup(key.Window);
-    if (record == nullptr || record->deleting || window == nullptr ||
-        window->MessageWindow() == nullptr) {
-      return;
-    }
-    UserInputScope input;
-    window->MessageWindow()->Deliver(record->callback, key.Id, static_cast<LPARAM>(code));
-  });
+  Post([key, code] { DeliverMouseNow(key, code); });
 }
 
 void AnnounceNewNotificationArea() {
@@ -68,9 +71,44 @@ Record* NotificationArea::Find(Key key) {
   return nullptr;
 }
 
-void NotificationArea::Forget(bool xembed) {
-  std::erase_if(records_,
-                [xembed](const std::unique_ptr<Record>& r) { return r->xembed == xembed; });
+void NotificationArea::DesktopChanged(bool new_manager) {
+  const Route route = Preferred();
+  const bool moved = std::erase_if(records_, [route](const std::unique_ptr<Record>& r) {
+                       return r->route != route;
+                     }) > 0;
+  const bool fresh = route != route_ || moved || (new_manager && route == Route::XEmbed);
+  route_ = route;
+  if (route != Route::None && fresh) {
+    AnnounceNewNotificationArea();
+  } else {
+    NotificationAreaChanged();
+  }
+}
+
+void NotificationArea::AskMenu(Key key, int chosen) {
+  Post([this, key, chosen] {
+    menu_request_ = MenuRequest{key, chosen};
+    DeliverMouseNow(key, WM_RBUTTONDOWN);
+    menu_request_.reset();  // a component without a menu leaves it unanswered
+    DeliverMouseNow(key, WM_RBUTTONUP);
+  });
+}
+
+std::optional<int> NotificationArea::AnswerMenu(const ui::TPopupMenu& menu) {
+  if (!menu_request_) {
+    return std::nullopt;
+  }
+  const MenuRequest request = *menu_request_;
+  menu_request_.reset();
+  if (Record* record = Find(request.key); record != nullptr && !record->deleting) {
+    std::vector<MenuEntry> entries;
+    for (const ui::TMenuItem* item : menu.Items()) {
+      entries.push_back({item->IsSeparator() ? QString() : QString::fromUtf8(item->Caption),
+                         item->IsSeparator()});
+    }
+    record->view->SetMenu(entries);
+  }
+  return request.chosen;
 }
 
 void NotificationArea::FlushDeleted() {
@@ -94,8 +132,9 @@ bool NotificationArea::Notify(DWORD message, const NOTIFYICONDATAA& data) {
         }
         auto fresh = std::make_unique<Record>();
         fresh->key = key;
-        fresh->xembed = xembed_.Manager() != XCB_NONE;
-        fresh->view = fresh->xembed ? xembed_.MakeIcon(key) : sni_.MakeIcon(key);
+        fresh->route = Preferred();
+        fresh->view = fresh->route == Route::XEmbed ? xembed_.MakeIcon(key) : sni_.MakeIcon(key);
+        route_ = fresh->route;
         record = fresh.get();
         records_.push_back(std::move(fresh));
       }

@@ -1,21 +1,32 @@
-// The notification area behind Shell_NotifyIconA: an XEmbed system-tray client where an
-// X11 tray manager owns _NET_SYSTEM_TRAY_S<screen> (tray_xembed.cpp), a
-// StatusNotifierItem through QSystemTrayIcon where there is none but a host on the
-// session bus (tray_sni.cpp), nothing otherwise. Mouse activity on an icon reaches the
-// icon's message window as its callback message with the mouse code in lParam, as the
-// shell delivers it; a notification area that (re)appears is announced to every message
-// window as "TaskbarCreated".
+// The notification area behind Shell_NotifyIconA, one client of two protocols, chosen as
+// the desktop offers: a StatusNotifierItem through QSystemTrayIcon (tray_sni.cpp) where a
+// StatusNotifierWatcher on the session bus has a host registered, else an XEmbed
+// system-tray client where an X11 tray manager owns _NET_SYSTEM_TRAY_S<screen>
+// (tray_xembed.cpp), nothing otherwise. When the choice changes the icons move: the old
+// route's go and the components add theirs again on "TaskbarCreated". Mouse activity on
+// an icon reaches the icon's message window as its callback message with the mouse code
+// in lParam, as the shell delivers it. On the StatusNotifierItem route the host shows the
+// component's own popup menu (exported over com.canonical.dbusmenu by Qt): the menu the
+// component opens on a right press fills it, and an item chosen there is the answer to
+// that menu opened once more.
 #pragma once
 
 #include <QImage>
+#include <QObject>
 #include <QString>
+#include <QTimer>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "winapi.h"
 #include "x11.h"
 
 class QDBusServiceWatcher;
+
+namespace ui {
+class TPopupMenu;
+}
 
 namespace qtbackend::tray {
 
@@ -26,11 +37,23 @@ struct Key {
   friend bool operator==(const Key&, const Key&) = default;
 };
 
+// Which protocol shows the icons.
+enum class Route { None, XEmbed, Sni };
+
+// One row of the component's popup menu as a host shows it.
+struct MenuEntry {
+  QString caption;
+  bool separator = false;
+  friend bool operator==(const MenuEntry&, const MenuEntry&) = default;
+};
+
 // What the desktop shows of one icon.
 class IconView {
  public:
   virtual ~IconView() = default;
   virtual void Update(const QImage& image, const QString& tip) = 0;
+  // The rows of the menu the icon's component opens, for a host that shows it itself.
+  virtual void SetMenu(const std::vector<MenuEntry>& /*entries*/) {}
 };
 
 struct Record {
@@ -39,7 +62,7 @@ struct Record {
   QImage image;
   QString tip;
   bool deleting = false;  // deleted, gone at the end of this event (an add revives it)
-  bool xembed = false;
+  Route route = Route::None;
   std::unique_ptr<IconView> view;
 };
 
@@ -71,7 +94,8 @@ class XEmbedHost {
   std::vector<XEmbedIcon*> icons_;
 };
 
-// A StatusNotifierItem host on the session bus, followed as it registers and goes.
+// A StatusNotifierWatcher on the session bus with a host registered, followed as the
+// watcher's owner changes and hosts register and go: every change asks the watcher again.
 class SniHost {
  public:
   SniHost();
@@ -81,8 +105,16 @@ class SniHost {
   std::unique_ptr<IconView> MakeIcon(Key key);
 
  private:
+  void Query();
+  void SetPresent(bool present);
+
   bool present_ = false;
+  unsigned query_serial_ = 0;
   std::unique_ptr<QDBusServiceWatcher> watcher_;
+  // Its start() is the slot the watcher's signals reach (no moc here); it runs Query.
+  QTimer requery_;
+  // The parent of the pending queries: none outlives this.
+  QObject queries_;
 };
 
 // The record store: one record per icon added, and the hosts that show them.
@@ -90,22 +122,42 @@ class NotificationArea {
  public:
   // Starts watching for tray managers and hosts; called once Qt is up.
   void Start();
-  // Whether an XEmbed manager or a StatusNotifierItem host is there now.
-  bool Present() const { return xembed_.Manager() != XCB_NONE || sni_.Present(); }
+  // The route the desktop offers now: StatusNotifierItem first.
+  Route Preferred() const {
+    return sni_.Present() ? Route::Sni
+                          : (xembed_.Manager() != XCB_NONE ? Route::XEmbed : Route::None);
+  }
+  bool Present() const { return Preferred() != Route::None; }
   XEmbedHost& XEmbed() { return xembed_; }
   SniHost& Sni() { return sni_; }
 
   // Shell_NotifyIconA's add, modify and delete; true when accepted.
   bool Notify(DWORD message, const NOTIFYICONDATAA& data);
   Record* Find(Key key);
-  // A host went and took its icons with it, as a restarting shell forgets its icons:
-  // the components add theirs again when a notification area announces itself.
-  void Forget(bool xembed);
+  // A tray manager or host came or went: icons shown by a route that is no longer the
+  // preferred one go (a host that went took them with it, as a restarting shell forgets
+  // its icons), and the components add theirs again when the notification area
+  // announces itself. `new_manager`: an XEmbed manager took the selection.
+  void DesktopChanged(bool new_manager);
+
+  // The host's menu asks for the component's menu: opens it with a right press whose
+  // popup answers at once with `chosen` (an index of the menu's items, or -1 to only
+  // learn its rows). Runs from the event loop, after the current event.
+  void AskMenu(Key key, int chosen);
+  // In the popup call of the component's menu: the answer to the pending AskMenu, after
+  // handing the menu's rows to the icon's view; nothing when none is pending.
+  std::optional<int> AnswerMenu(const ui::TPopupMenu& menu);
 
  private:
+  struct MenuRequest {
+    Key key;
+    int chosen;
+  };
   void FlushDeleted();
 
   bool started_ = false;
+  Route route_ = Route::None;
+  std::optional<MenuRequest> menu_request_;
   XEmbedHost xembed_;
   SniHost sni_;
   // Last: the icons go before the hosts they are shown by.
@@ -114,6 +166,8 @@ class NotificationArea {
 
 // The shell delivers the mouse code to the icon's window as its callback message.
 void DeliverMouse(Key key, UINT code);
+// The same at once, from the event loop.
+void DeliverMouseNow(Key key, UINT code);
 // Every message window hears "TaskbarCreated"; the forms update their taskbar entries.
 void AnnounceNewNotificationArea();
 

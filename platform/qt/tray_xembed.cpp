@@ -333,7 +333,7 @@ bool XEmbedHost::HandleEvent(xcb_generic_event_t* event) {
           ManagerGone();  // a new manager took over the selection
         }
         Adopt(manager);
-        AnnounceNewNotificationArea();
+        Context::Get().Tray().DesktopChanged(/*new_manager=*/true);
       }
       return false;
     }
@@ -355,14 +355,8 @@ bool XEmbedHost::HandleEvent(xcb_generic_event_t* event) {
 
 void XEmbedHost::ManagerGone() {
   manager_ = XCB_NONE;
-  // The tray took our icons with it, as a restarting shell forgets its icons: the
-  // components add theirs again when a notification area announces itself.
-  Context::Get().Tray().Forget(/*xembed=*/true);
-  if (Context::Get().Tray().Sni().Present()) {
-    AnnounceNewNotificationArea();
-  } else {
-    NotificationAreaChanged();
-  }
+  // The tray took our icons with it.
+  Context::Get().Tray().DesktopChanged(/*new_manager=*/false);
 }
 
 std::unique_ptr<IconView> XEmbedHost::MakeIcon(Key key) {

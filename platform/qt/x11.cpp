@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -77,6 +78,96 @@ xcb_atom_t Atom(const char* name) {
   return atom;
 }
 
+namespace {
+
+// The ICCCM states of WM_STATE.
+constexpr uint32_t kWithdrawnState = 0;
+constexpr uint32_t kIconicState = 3;
+
+// The window manager sets WM_STATE on a window it manages, Normal or Iconic, and removes
+// it or sets Withdrawn when it lets go.
+uint32_t WmState(xcb_window_t window) {
+  xcb_connection_t* c = Connection();
+  if (c == nullptr) {
+    return kWithdrawnState;
+  }
+  const xcb_atom_t wm_state = Atom("WM_STATE");
+  Reply<xcb_get_property_reply_t> reply(
+      xcb_get_property_reply(c, xcb_get_property(c, 0, window, wm_state, wm_state, 0, 2), nullptr));
+  if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) {
+    return kWithdrawnState;
+  }
+  return *static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+}
+
+}  // namespace
+
+bool Managed(xcb_window_t window) {
+  // A minimised window is unmapped and still managed, so the map state cannot tell.
+  return WmState(window) != kWithdrawnState;
+}
+
+void Deiconify(QWidget& window) {
+  xcb_connection_t* c = Connection();
+  if (c == nullptr || !window.testAttribute(Qt::WA_WState_Created)) {
+    return;
+  }
+  const auto id = static_cast<xcb_window_t>(window.winId());
+  // Qt maps only what it believes minimised; after a long stay minimised its belief and
+  // the window manager's can part. Mapping an iconic window is the ICCCM way back.
+  if (WmState(id) == kIconicState) {
+    xcb_map_window(c, id);
+    xcb_flush(c);
+  }
+}
+
+void MapAsNormal(QWidget& window) {
+  xcb_connection_t* c = Connection();
+  if (c == nullptr || !window.testAttribute(Qt::WA_WState_Created)) {
+    return;
+  }
+  const auto id = static_cast<xcb_window_t>(window.winId());
+  // WM_HINTS: flags, input, initial_state, icon pixmap, icon window, icon x, y, icon
+  // mask, window group. Only the state changes.
+  constexpr uint32_t kStateHint = 1u << 1;
+  constexpr uint32_t kNormalState = 1;
+  uint32_t hints[9] = {};
+  Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+      c, xcb_get_property(c, 0, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9), nullptr));
+  if (reply && reply->format == 32) {
+    const int length = std::min(xcb_get_property_value_length(reply.get()) / 4, 9);
+    const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+    std::copy(data, data + length, hints);
+  }
+  hints[0] |= kStateHint;
+  hints[2] = kNormalState;
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9,
+                      hints);
+  xcb_flush(c);
+}
+
+void SetTitleAndBorderOnly(QWidget& window) {
+  xcb_connection_t* c = Connection();
+  if (c == nullptr) {
+    return;
+  }
+  // The Motif hints as window managers read them: flags, functions, decorations, input
+  // mode, status. Qt sets the functions alone for a title without buttons, and window
+  // managers that honour only the decorations draw every button then.
+  constexpr uint32_t kHintsFunctions = 1u << 0;
+  constexpr uint32_t kHintsDecorations = 1u << 1;
+  constexpr uint32_t kFunctionResize = 1u << 1;
+  constexpr uint32_t kFunctionMove = 1u << 2;
+  constexpr uint32_t kDecorBorder = 1u << 1;
+  constexpr uint32_t kDecorTitle = 1u << 3;
+  const uint32_t hints[5] = {kHintsFunctions | kHintsDecorations, kFunctionMove | kFunctionResize,
+                             kDecorBorder | kDecorTitle, 0, 0};
+  const xcb_atom_t atom = Atom("_MOTIF_WM_HINTS");
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()), atom,
+                      atom, 32, 5, hints);
+  xcb_flush(c);
+}
+
 void SetSkipTaskbar(QWidget& window, bool skip) {
   xcb_connection_t* c = Connection();
   if (c == nullptr) {
@@ -87,10 +178,7 @@ void SetSkipTaskbar(QWidget& window, bool skip) {
   const xcb_atom_t wanted[] = {Atom("_NET_WM_STATE_SKIP_TASKBAR"),
                                Atom("_NET_WM_STATE_SKIP_PAGER")};
 
-  Reply<xcb_get_window_attributes_reply_t> attributes(
-      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr));
-  const bool mapped = attributes && attributes->map_state != XCB_MAP_STATE_UNMAPPED;
-  if (mapped) {
+  if (Managed(id)) {
     // A managed window's state belongs to the window manager: ask it.
     xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;
@@ -105,7 +193,7 @@ void SetSkipTaskbar(QWidget& window, bool skip) {
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&event));
   } else {
-    // Before mapping the property is ours; Qt merges its own states into it on show.
+    // A withdrawn window's property is ours; Qt merges its own states into it on show.
     Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         c, xcb_get_property(c, 0, id, state, XCB_ATOM_ATOM, 0, 64), nullptr));
     std::vector<xcb_atom_t> atoms;

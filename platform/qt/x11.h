@@ -30,8 +30,26 @@ xcb_window_t Root();
 int ScreenNumber();
 xcb_atom_t Atom(const char* name);
 
+// Whether the window manager manages `window` now (WM_STATE Normal or Iconic).
+bool Managed(xcb_window_t window);
+
+// Brings a window back from minimised (WM_STATE Iconic) where the window manager still
+// keeps it so; nothing otherwise.
+void Deiconify(QWidget& window);
+
+// Before a withdrawn window that was last shown minimised is shown normally: its
+// WM_HINTS ask for the normal state. Qt maps such a window as it clears the minimised
+// state, before it rewrites the hints on show, and a window manager that reads the old
+// hints in between keeps the window minimised.
+void MapAsNormal(QWidget& window);
+
+// Asks for a title bar and a border and none of the caption buttons (_MOTIF_WM_HINTS,
+// functions and decorations both); the close request still reaches the window where a
+// window manager draws a close button anyway.
+void SetTitleAndBorderOnly(QWidget& window);
+
 // Keeps a top-level window off the taskbar and the pager (_NET_WM_STATE_SKIP_TASKBAR and
-// _SKIP_PAGER), or lets it have its entries again; works on mapped and unmapped windows.
+// _SKIP_PAGER), or lets it have its entries again; works on managed and withdrawn windows.
 void SetSkipTaskbar(QWidget& window, bool skip);
 
 // Handlers of X events that Qt itself does not handle: each gets every event and returns

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # No XEmbed tray, but a StatusNotifierItem host on the session bus (as on KDE, or GNOME
 # with its extension): the program registers an item with today's icon instead, stays
-# hidden after start-up, and the host's activation (a left click) opens its menu.
+# hidden after start-up, and the host's activation (a left click) opens its menu. The
+# item exports that menu over dbusmenu ("Open", a separator, "Exit") for a host that
+# shows it itself on a right press; choosing there opens the window or ends the
+# program, and the context-menu call still opens the program's own menu.
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 : "${VM_SNI_HOST:?the stand-in host}"
@@ -49,5 +52,41 @@ vm_wait 10 "today's moon picture in the panel" vm_panel_shows 02-open
 vm_has_state "$(vm_form_window)" _NET_WM_STATE_SKIP_TASKBAR ||
   vm_fail "with a notification area the window must stay off the taskbar"
 [ "$(grep -c "^registered " "$VM_WORK/host.log")" -eq 1 ] || vm_fail "the item registered more than once: $(grep "^registered " "$VM_WORK/host.log" | tr "\n" " ")"
+
+# The host's own menu: the rows of the program's menu, in order.
+host_do menu
+rows=$(grep '^row ' "$VM_WORK/host.log" | tail -3 | cut -d' ' -f3- | tr '\n' '|')
+[ "$rows" = "label Open|separator|label Exit|" ] || vm_fail "the exported menu reads: $rows"
+[ "$(grep -c '^row ' "$VM_WORK/host.log")" -eq 3 ] || vm_fail "the exported menu has other rows: $(grep '^row ' "$VM_WORK/host.log" | tr '\n' ' ')"
+open_id=$(grep '^row .* label Open$' "$VM_WORK/host.log" | tail -1 | cut -d' ' -f2)
+exit_id=$(grep '^row .* label Exit$' "$VM_WORK/host.log" | tail -1 | cut -d' ' -f2)
+
+# The context-menu call (a host that leaves the menu to the item): the program's menu.
+vm_form_origin
+vm_click $((FX + 464 + 24)) $((FY + 4 + 12))
+vm_wait 5 "the window hidden" vm_form_hidden
+xdotool mousemove --sync 500 300
+host_do "context 500 300"
+vm_wait 5 "the menu on the context-menu call" vm_menu_open
+vm_shot 03-context-menu >/dev/null
+xdotool key Escape
+vm_wait 5 "the menu closed" eval '! vm_menu_open'
+vm_form_hidden || vm_fail "the window came up with the menu"
+
+# "Open" chosen in the host's menu opens the window, off the taskbar.
+host_do "choose $open_id"
+vm_wait 10 "the window open from the host's menu" vm_form_shown
+vm_wait 10 "today's moon picture in the panel" vm_panel_shows 04-open-from-host-menu
+grep -qx _NET_WM_STATE_SKIP_TASKBAR <<<"$(vm_net_wm_state "$(vm_form_window)")" ||
+  vm_fail "opened from the host's menu, the window has a taskbar entry"
+vm_menu_open && vm_fail "the program opened a menu of its own as well"
+
+# "Exit" chosen there ends the program, and its item leaves the bus.
+item=$(grep '^registered ' "$VM_WORK/host.log" | tail -1 | cut -d' ' -f2)
+item_on_bus() { dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner "string:${item%%/*}" | grep -q 'boolean true'; }
+item_on_bus || vm_fail "the item's name $item is not on the bus"
+host_do "choose $exit_id"
+vm_wait 10 "the program ended by the host's Exit" vm_ended app
+vm_wait 5 "the item gone from the bus" eval '! item_on_bus'
 exec 7>&-
 vm_log "pass"

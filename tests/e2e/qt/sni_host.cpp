@@ -3,7 +3,14 @@
 // org.kde.StatusNotifierWatcher on the session bus, says a host is registered, and
 // records the items that register. On a line "activate X Y" on its input it activates
 // the last item (a left click), on "context X Y" it asks for its context menu, and on
-// "icon FILE" it saves the item's 16-pixel IconPixmap as an image.
+// "icon FILE" it saves the item's 16-pixel IconPixmap as an image. As a host that shows
+// the item's menu itself: "menu" reads the item's Menu property, calls dbusmenu
+// AboutToShow and GetLayout on that path and prints the rows ("row ID separator" or
+// "row ID label LABEL"); "choose ID" sends the row the "clicked" event.
+//
+// Started with --late-host, it owns the watcher's name but says no host is registered
+// until the command "host", which registers one and says so with
+// StatusNotifierHostRegistered, as a desktop whose watcher starts before its panel.
 //
 // Prints "registered SERVICE" for each item and "ok" after each command.
 #include <unistd.h>
@@ -12,6 +19,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QImage>
@@ -36,6 +44,7 @@ class Watcher final : public QDBusVirtualObject {
         "<property name=\"IsStatusNotifierHostRegistered\" type=\"b\" access=\"read\"/>"
         "<property name=\"ProtocolVersion\" type=\"i\" access=\"read\"/>"
         "<signal name=\"StatusNotifierItemRegistered\"><arg type=\"s\"/></signal>"
+        "<signal name=\"StatusNotifierHostRegistered\"/>"
         "</interface>");
   }
 
@@ -82,13 +91,14 @@ class Watcher final : public QDBusVirtualObject {
     if (name == "RegisteredStatusNotifierItems")
       return items;
     if (name == "IsStatusNotifierHostRegistered")
-      return true;
+      return host_registered;
     if (name == "ProtocolVersion")
       return 0;
     return {};
   }
 
   QStringList items;
+  bool host_registered = true;
 };
 
 QDBusMessage CallItem(const QString& service, const QString& interface, const QString& method,
@@ -97,6 +107,79 @@ QDBusMessage CallItem(const QString& service, const QString& interface, const QS
       QDBusMessage::createMethodCall(service, "/StatusNotifierItem", interface, method);
   call.setArguments(args);
   return QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
+}
+
+QString MenuPath(const QString& service) {
+  const QDBusMessage reply =
+      CallItem(service, "org.freedesktop.DBus.Properties", "Get",
+               {QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Menu")});
+  if (reply.type() != QDBusMessage::ReplyMessage) {
+    return {};
+  }
+  return reply.arguments().value(0).value<QDBusVariant>().variant().value<QDBusObjectPath>().path();
+}
+
+QDBusMessage CallMenu(const QString& service, const QString& path, const QString& method,
+                      const QVariantList& args) {
+  QDBusMessage call =
+      QDBusMessage::createMethodCall(service, path, "com.canonical.dbusmenu", method);
+  call.setArguments(args);
+  return QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
+}
+
+// The root's children of a GetLayout reply: (u revision, (i id, a{sv} props, av children)).
+bool PrintMenu(const QString& service) {
+  const QString path = MenuPath(service);
+  std::printf("menu path %s\n", qPrintable(path));
+  if (path.isEmpty() || path == "/NO_DBUSMENU") {
+    return false;
+  }
+  if (CallMenu(service, path, "AboutToShow", {0}).type() != QDBusMessage::ReplyMessage) {
+    return false;
+  }
+  const QDBusMessage reply = CallMenu(service, path, "GetLayout", {0, -1, QStringList()});
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2) {
+    return false;
+  }
+  const QDBusArgument root = reply.arguments().at(1).value<QDBusArgument>();
+  int id = 0;
+  QVariantMap properties;
+  root.beginStructure();
+  root >> id >> properties;
+  root.beginArray();
+  while (!root.atEnd()) {
+    QDBusVariant child;
+    root >> child;
+    const QDBusArgument item = child.variant().value<QDBusArgument>();
+    int child_id = 0;
+    QVariantMap child_properties;
+    item.beginStructure();
+    item >> child_id >> child_properties;
+    item.endStructure();
+    if (child_properties.value("visible", true).toBool() == false) {
+      continue;
+    }
+    if (child_properties.value("type").toString() == "separator") {
+      std::printf("row %d separator\n", child_id);
+    } else {
+      QString label = child_properties.value("label").toString();
+      label.remove('_');  // the mnemonic mark
+      std::printf("row %d label %s\n", child_id, qPrintable(label));
+    }
+  }
+  root.endArray();
+  root.endStructure();
+  return true;
+}
+
+bool Choose(const QString& service, int id) {
+  const QString path = MenuPath(service);
+  if (path.isEmpty() || path == "/NO_DBUSMENU") {
+    return false;
+  }
+  return CallMenu(service, path, "Event",
+                  {id, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(0)), 0u})
+             .type() == QDBusMessage::ReplyMessage;
 }
 
 bool SaveIcon(const QString& service, const QString& file) {
@@ -139,6 +222,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "sni_host: cannot own %s\n", qPrintable(kWatcher));
     return 1;
   }
+  watcher.host_registered = !app.arguments().contains("--late-host");
   std::printf("watching\n");
   std::fflush(stdout);
   QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
@@ -151,13 +235,22 @@ int main(int argc, char** argv) {
     }
     line[n] = '\0';
     const QStringList words = QString::fromLocal8Bit(line).trimmed().split(' ');
-    if (watcher.items.isEmpty()) {
+    if (words.value(0) == "host") {
+      watcher.host_registered = true;
+      bus.send(QDBusMessage::createSignal("/StatusNotifierWatcher", kWatcher,
+                                          "StatusNotifierHostRegistered"));
+      std::printf("ok\n");
+    } else if (watcher.items.isEmpty()) {
       std::printf("no item\n");
     } else if (words.value(0) == "activate" || words.value(0) == "context") {
       const QString method = words[0] == "activate" ? "Activate" : "ContextMenu";
       const QDBusMessage reply = CallItem(watcher.items.last(), "org.kde.StatusNotifierItem",
                                           method, {words.value(1).toInt(), words.value(2).toInt()});
       std::printf("%s\n", reply.type() == QDBusMessage::ReplyMessage ? "ok" : "failed");
+    } else if (words.value(0) == "menu") {
+      std::printf("%s\n", PrintMenu(watcher.items.last()) ? "ok" : "failed");
+    } else if (words.value(0) == "choose") {
+      std::printf("%s\n", Choose(watcher.items.last(), words.value(1).toInt()) ? "ok" : "failed");
     } else if (words.value(0) == "icon") {
       std::printf("%s\n", SaveIcon(watcher.items.last(), words.value(1)) ? "ok" : "failed");
     }
