@@ -10,8 +10,10 @@ vm_start_session_bus() {
 }
 
 vm_bus_has() {
-  dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
-    org.freedesktop.DBus.NameHasOwner "string:$1" 2>/dev/null | grep -q 'boolean true'
+  local reply
+  reply=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
+    org.freedesktop.DBus.NameHasOwner "string:$1" 2>/dev/null) || return 1
+  [[ $reply == *'boolean true'* ]]
 }
 vm_sni_watcher_up() { vm_bus_has org.kde.StatusNotifierWatcher; }
 
@@ -110,10 +112,12 @@ vm_watch_menus() {
 }
 # True when a host fetched our layout as "Open", a separator, "Exit".
 vm_host_read_menu() {
-  grep -q 'member=GetLayout' "$VM_WORK/monitor.log" &&
-    awk '/string "label"/ { getline; sub(/.*string "/, ""); sub(/".*/, ""); print }
-         /string "type"/ { getline; if ($0 ~ /"separator"/) print "-" }' "$VM_WORK/monitor.log" |
-    tail -3 | tr '\n' '|' | grep -qx 'Open|-|Exit|'
+  local rows
+  grep -q 'member=GetLayout' "$VM_WORK/monitor.log" || return 1
+  rows=$(awk '/string "label"/ { getline; sub(/.*string "/, ""); sub(/".*/, ""); print }
+              /string "type"/ { getline; if ($0 ~ /"separator"/) print "-" }' "$VM_WORK/monitor.log" |
+    tail -3 | tr '\n' '|')
+  [ "$rows" = 'Open|-|Exit|' ]
 }
 
 # vm_host_menu_window NAME: a visible window of the host named NAME (or of that class)
@@ -221,7 +225,7 @@ vm_host_session() {
   vm_wait 10 "the window open" vm_form_shown
   vm_wait 10 "today's moon picture in the panel" vm_panel_shows 04-open
   form=$(vm_form_window)
-  skip_taskbar() { vm_net_wm_state "$form" | grep -qx _NET_WM_STATE_SKIP_TASKBAR; }
+  skip_taskbar() { vm_has_state "$form" _NET_WM_STATE_SKIP_TASKBAR; }
   vm_wait 5 "the window off the taskbar" skip_taskbar
   if [ "$wm" = xfwm4 ]; then
     # xfwm4 follows the hints: neither minimise nor maximise (nor their buttons).

@@ -83,7 +83,11 @@ vm_menu_open && vm_fail "the program opened a menu of its own as well"
 
 # "Exit" chosen there ends the program, and its item leaves the bus.
 item=$(grep '^registered ' "$VM_WORK/host.log" | tail -1 | cut -d' ' -f2)
-item_on_bus() { dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner "string:${item%%/*}" | grep -q 'boolean true'; }
+item_on_bus() {
+  local reply
+  reply=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner "string:${item%%/*}") || return 1
+  [[ $reply == *'boolean true'* ]]
+}
 item_on_bus || vm_fail "the item's name $item is not on the bus"
 host_do "choose $exit_id"
 vm_wait 10 "the program ended by the host's Exit" vm_ended app

@@ -25,7 +25,7 @@ form=$(vm_form_window)
 hints=$(xprop -id "$form" _MOTIF_WM_HINTS | sed 's/.*= //')
 [ "$hints" = "0x3, 0x6, 0xa, 0x0, 0x0" ] || vm_fail "the Motif hints are $hints"
 
-skip_taskbar() { vm_net_wm_state "$form" | grep -qx _NET_WM_STATE_SKIP_TASKBAR; }
+skip_taskbar() { vm_has_state "$form" _NET_WM_STATE_SKIP_TASKBAR; }
 vm_stop tray
 vm_wait 15 "the window minimised, within reach" vm_form_minimised
 skip_taskbar && vm_fail "the tray is gone, yet the window has no taskbar entry"
