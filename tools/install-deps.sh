@@ -14,7 +14,8 @@ base=(build-essential cmake ninja-build pkg-config git
 qt=(qt6-base-dev libxcb1-dev libx11-dev libx11-xcb-dev libxcb-icccm4-dev
     fonts-liberation xvfb openbox trayer tint2 xdotool x11-utils x11-apps imagemagick
     libfaketime dbus-x11 python3 python3-numpy python3-pil appstream
-    lintian devscripts desktop-file-utils file)
+    lintian devscripts desktop-file-utils file
+    qt6-wayland sway waybar grim)
 win=(mingw-w64 g++-mingw-w64-i686-posix wine wine32 fonts-wine nsis zip)
 
 pkgs=("${base[@]}")

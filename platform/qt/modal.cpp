@@ -95,14 +95,16 @@ int RunPopupMenu(TPopupMenu& menu, int x, int y) {
   // the menu does on X11, instead of opening a second one over it.
   QMenu*& open = qtbackend::Context::Get().OpenMenu;
   if (open != nullptr) {
-    open->close();
+    open->close();  // nothing yet while it waits for its anchor: that press is dropped
     return -1;
   }
-  std::unique_ptr<qtbackend::MenuAnchor> anchor;
+  std::unique_ptr<qtbackend::MenuAnchor> anchor;  // outlives the menu, its child
+  QMenu popup;
+  open = &popup;
   if (qtbackend::OnWayland()) {
     anchor = std::make_unique<qtbackend::MenuAnchor>();
+    popup.setParent(anchor->Widget(), popup.windowFlags());
   }
-  QMenu popup(anchor ? anchor->Widget() : nullptr);
   std::map<QAction*, int> index;
   const auto& items = menu.Items();
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -115,7 +117,6 @@ int RunPopupMenu(TPopupMenu& menu, int x, int y) {
   popup.ensurePolished();
   // On X11 at the screen point the component asks for; on Wayland the compositor keeps
   // the popup on screen.
-  open = &popup;
   QAction* chosen = popup.exec(anchor ? anchor->Position()
                                       : qtbackend::BesidePoint(QPoint(x, y), popup.sizeHint()));
   open = nullptr;
