@@ -40,6 +40,8 @@ CONF
 
 # vm_as COMMAND...: COMMAND as the desktop's user, with only the desktop's environment.
 vm_as() { "${VM_AS[@]}" env -i "${VM_WL_ENV[@]}" "$@"; }
+# The same for vm_spawn, whose background shell it replaces, so that vm_stop reaches it.
+vm_as_exec() { exec "${VM_AS[@]}" env -i "${VM_WL_ENV[@]}" "$@"; }
 
 vm_wl_socket() { find "$XDG_RUNTIME_DIR" -maxdepth 1 -name 'wayland-[0-9]' -type s | head -1 | grep -q .; }
 vm_wl_ipc() { find "$XDG_RUNTIME_DIR" -maxdepth 1 -name 'sway-ipc.*.sock' -type s | head -1 | grep -q .; }
@@ -78,13 +80,14 @@ vm_wl_click() {
 }
 
 vm_waybar_start() {
-  vm_spawn waybar vm_as waybar -c "$VM_WORK/waybar.json" -s "$VM_WORK/waybar.css"
+  vm_spawn waybar vm_as_exec waybar -c "$VM_WORK/waybar.json" -s "$VM_WORK/waybar.css"
   vm_wait 20 "waybar's StatusNotifierWatcher" vm_watcher_owned
 }
 vm_watcher_owned() {
   vm_as dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
     org.freedesktop.DBus.NameHasOwner string:org.kde.StatusNotifierWatcher | grep -q 'boolean true'
 }
+vm_watcher_gone() { ! vm_watcher_owned; }
 # The items the watcher holds, one a line.
 vm_sni_items() {
   vm_as dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \

@@ -12,7 +12,7 @@ vm_expect "$today"
 vm_wl_start_desktop
 vm_waybar_start
 
-vm_spawn app vm_as LD_PRELOAD="$VM_FAKETIME_LIB" FAKETIME="@$today 12:00:00" \
+vm_spawn app vm_as_exec LD_PRELOAD="$VM_FAKETIME_LIB" FAKETIME="@$today 12:00:00" \
   FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME_DONT_RESET=1 "$VM_PROGRAM"
 vm_wait 20 "an item registered with waybar" vm_sni_registered
 vm_wait 20 "today's icon in the bar, pixel for pixel" vm_wl_icon_at 01-icon
