@@ -497,6 +497,234 @@ TEST(TrayIcons, FullAndBlackIcons) {
   }
 }
 
+// ---------------------------------------------------------------------------------------
+// The sized phase icons: icon N at every tray size, the 16-pixel image the layout's own.
+
+struct IcoEntry {
+  int size = 0;
+  int bits = 0;
+  Bytes entry;  // the 16-byte directory entry
+  Bytes image;  // the image's bytes, as the entry points at them
+  Image decoded;
+};
+
+struct SizedIco {
+  std::vector<IcoEntry> entries;
+  std::string error;
+};
+
+SizedIco SizedFail(std::string why) {
+  SizedIco ico;
+  ico.error = std::move(why);
+  return ico;
+}
+
+// A 32-bit image of a sized icon: BITMAPINFOHEADER with doubled height, bottom-up BGRA rows
+// that must be grey and opaque, and an AND mask that must be all zero.
+Image ReadBgraImage(Bytes b, int size) {
+  const std::size_t pixels = static_cast<std::size_t>(size) * size;
+  const std::size_t and_stride = (static_cast<std::size_t>(size) + 31) / 32 * 4;
+  if (b.size() != 40 + 4 * pixels + and_stride * size)
+    return Fail("image of " + std::to_string(b.size()) + " bytes");
+  if (U32(b, 0) != 40 || I32(b, 4) != size || I32(b, 8) != 2 * size)
+    return Fail("header size or dimensions");
+  if (U16(b, 12) != 1 || U16(b, 14) != 32 || U32(b, 16) != 0)
+    return Fail("planes, bits per pixel or compression");
+  Image image;
+  image.width = image.height = size;
+  image.bits = 32;
+  for (int y = 0; y < size; ++y) {
+    const std::size_t row = 40 + 4 * static_cast<std::size_t>(size) * (size - 1 - y);
+    for (int x = 0; x < size; ++x) {
+      const std::size_t p = row + 4 * static_cast<std::size_t>(x);
+      const std::string at = "(" + std::to_string(x) + "," + std::to_string(y) + ")";
+      if (b[p] != b[p + 1] || b[p] != b[p + 2])
+        return Fail("pixel " + at + " is not grey");
+      if (b[p + 3] != 255)
+        return Fail("pixel " + at + " is not opaque");
+      image.pixels.push_back(b[p]);
+    }
+  }
+  for (std::size_t i = 40 + 4 * pixels; i < b.size(); ++i) {
+    if (b[i] != 0)
+      return Fail("AND mask byte " + std::to_string(i - 40 - 4 * pixels) + " is set");
+  }
+  return image;
+}
+
+SizedIco ReadSizedIco(Bytes b) {
+  if (b.size() < 6 || U16(b, 0) != 0 || U16(b, 2) != 1)
+    return SizedFail("not an icon directory");
+  const std::size_t count = U16(b, 4);
+  if (b.size() < 6 + 16 * count)
+    return SizedFail("directory of " + std::to_string(count) + " runs past the file");
+  SizedIco ico;
+  std::size_t next = 6 + 16 * count;  // images follow the directory back to back
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t e = 6 + 16 * i;
+    IcoEntry entry;
+    entry.size = b[e] == 0 ? 256 : b[e];
+    if (b[e + 1] != b[e])
+      return SizedFail("image " + std::to_string(i) + " is not square");
+    entry.bits = static_cast<int>(U16(b, e + 6));
+    const std::size_t length = U32(b, e + 8);
+    const std::size_t offset = U32(b, e + 12);
+    if (offset != next || offset + length > b.size())
+      return SizedFail("image " + std::to_string(i) + " offset/length in directory");
+    next = offset + length;
+    entry.entry = b.subspan(e, 16);
+    entry.image = b.subspan(offset, length);
+    ico.entries.push_back(entry);
+  }
+  if (next != b.size())
+    return SizedFail(std::to_string(b.size() - next) + " bytes after the last image");
+  return ico;
+}
+
+std::string SizedIconName(int n) {
+  return "icons/sized/TrayIcon" + std::to_string(n) + ".ico";
+}
+
+// Lit pixels, lit pixels beyond the disc, and the lit centroid's offset from the centre, of
+// a sized image whose disc has a radius of 7/16 of the side.
+struct SizedFigures {
+  int lit = 0;
+  int nonblack = 0;
+  int stray = 0;
+  double centroid_dx = 0;
+};
+
+SizedFigures MeasureSized(const Image& image) {
+  SizedFigures f;
+  const double centre = (image.width - 1) / 2.0;
+  const double radius = image.width * 7.0 / 16.0;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const int v = image.at(x, y);
+      f.nonblack += v > 0;
+      if (v > 0 && std::hypot(x - centre, y - centre) > radius + 1.0)
+        ++f.stray;
+      if (v > kLitGrey) {
+        ++f.lit;
+        f.centroid_dx += x - centre;
+      }
+    }
+  }
+  if (f.lit > 0)
+    f.centroid_dx /= f.lit;
+  return f;
+}
+
+// Every sized icon, parsed: its images in the order of kTrayIconSizes, each 32-bit image
+// decoded; fails the test when a file does not parse.
+class SizedTrayIcons : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    for (int n = 1; n <= artwork::kArtworkCount; ++n) {
+      icons_[n] = ReadSizedIco(assets::SizedTrayIcon(n));
+      for (std::size_t i = 1; i < icons_[n].entries.size(); ++i) {
+        IcoEntry& e = icons_[n].entries[i];
+        e.decoded = ReadBgraImage(e.image, e.size);
+      }
+    }
+  }
+  static inline std::array<SizedIco, artwork::kArtworkCount + 1> icons_;
+};
+
+TEST_F(SizedTrayIcons, SizesInOrderAndTheLayoutsIconFirst) {
+  EXPECT_TRUE(assets::SizedTrayIcon(0).empty());
+  EXPECT_TRUE(assets::SizedTrayIcon(artwork::kArtworkCount + 1).empty());
+  for (int n = 1; n <= artwork::kArtworkCount; ++n) {
+    const std::string name = SizedIconName(n);
+    const Bytes bytes = assets::SizedTrayIcon(n);
+    const Bytes named = assets::Get(name);
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), named.begin(), named.end()))
+        << name << ": SizedTrayIcon(" << n << ") is another file";
+    const SizedIco& ico = icons_[n];
+    ASSERT_EQ(ico.error, "") << name;
+    ASSERT_EQ(ico.entries.size(), assets::kTrayIconSizes.size()) << name << ": images";
+    for (std::size_t i = 0; i < ico.entries.size(); ++i) {
+      const IcoEntry& e = ico.entries[i];
+      EXPECT_EQ(e.size, assets::kTrayIconSizes[i]) << name << ": image " << i << " size";
+      EXPECT_EQ(e.bits, i == 0 ? 4 : 32) << name << ": image " << i << " bits per pixel";
+      if (i > 0) {
+        EXPECT_EQ(e.decoded.error, "") << name << ": " << e.size << " px";
+      }
+    }
+    // The layout's icon: its directory entry but for the offset, and its image, byte for byte.
+    const Bytes layout = assets::Get(IconName(n));
+    ASSERT_EQ(layout.size(), 318u) << IconName(n);
+    const IcoEntry& first = ico.entries[0];
+    EXPECT_TRUE(std::equal(first.entry.begin(), first.entry.begin() + 12, layout.begin() + 6))
+        << name << ": 16 px directory entry differs from " << IconName(n) << "'s";
+    EXPECT_TRUE(
+        std::equal(first.image.begin(), first.image.end(), layout.begin() + 22, layout.end()))
+        << name << ": 16 px image differs from " << IconName(n);
+  }
+}
+
+// Icons black at 16 px (indices 1, 2, 3 and 31) stay black at every size; the others are
+// lit at every size, on the 16 px icon's side of the centre, and dark beyond the disc.
+TEST_F(SizedTrayIcons, BlackStaysBlackAndTheLitSideHolds) {
+  for (int n = 1; n <= artwork::kArtworkCount; ++n) {
+    const std::string name = SizedIconName(n);
+    const SizedIco& ico = icons_[n];
+    ASSERT_EQ(ico.error, "") << name;
+    ASSERT_EQ(ico.entries.size(), assets::kTrayIconSizes.size()) << name;
+    const Image small = Load(IconName(n), true);
+    ASSERT_EQ(small.error, "") << IconName(n);
+    const IconFigures base = MeasureIcon(small, 7.5, 7.0);
+    const double base_dx = base.centroid_x - 7.5;
+    for (std::size_t i = 1; i < ico.entries.size(); ++i) {
+      const Image& image = ico.entries[i].decoded;
+      ASSERT_EQ(image.error, "") << name;
+      SCOPED_TRACE(name + " at " + std::to_string(image.width) + " px");
+      const SizedFigures f = MeasureSized(image);
+      if (base.lit == 0) {
+        EXPECT_EQ(f.nonblack, 0) << "non-black pixels in an icon black at 16 px";
+        continue;
+      }
+      EXPECT_GT(f.lit, 0) << "no lit pixels";
+      EXPECT_EQ(f.stray, 0) << "non-black pixels beyond the disc";
+      // The full icon is centred; the others lie to the same side as at 16 px.
+      if (base.lit == kFullIconPixels) {
+        EXPECT_NEAR(f.centroid_dx, 0.0, image.width / 32.0) << "full disc off centre";
+      } else {
+        EXPECT_GT(f.centroid_dx * base_dx, 0.0)
+            << "lit centroid at " << f.centroid_dx << " from the centre, at 16 px " << base_dx;
+      }
+    }
+  }
+}
+
+// At 64 px the lit share (of the full icon's lit pixels at 64 px) is the picture's, which the
+// sized icon is made from, and so close to the 16 px icon's: the two tables differ by up to
+// 6 points (TrayIcon18: 66% of the icon's pixels, 71% of the picture's).
+TEST_F(SizedTrayIcons, LitShareAt64) {
+  constexpr double kIconTolerance = 8.0;  // percentage points
+  const IcoEntry& full = icons_[13].entries.back();
+  ASSERT_EQ(full.size, 64);
+  ASSERT_EQ(full.decoded.error, "");
+  const int full_lit = MeasureSized(full.decoded).lit;
+  ASSERT_GT(full_lit, 0.9 * std::numbers::pi * 28 * 28) << "TrayIcon13 at 64 px: lit pixels";
+  for (const IndexRow& row : kTable) {
+    const std::string name = SizedIconName(row.number);
+    ASSERT_EQ(icons_[row.number].error, "") << name;
+    ASSERT_EQ(icons_[row.number].entries.size(), assets::kTrayIconSizes.size()) << name;
+    const IcoEntry& big = icons_[row.number].entries.back();
+    ASSERT_EQ(big.decoded.error, "") << name;
+    const Image small = Load(IconName(row.number), true);
+    ASSERT_EQ(small.error, "") << IconName(row.number);
+    const double want = 100.0 * MeasureIcon(small, 7.5, 7.0).lit / kFullIconPixels;
+    const double got = 100.0 * MeasureSized(big.decoded).lit / full_lit;
+    EXPECT_NEAR(got, want, kIconTolerance) << name << ": lit share at 64 px against 16 px";
+    if (want > 0) {
+      EXPECT_NEAR(got, row.picture_share, kShareTolerance)
+          << name << ": lit share at 64 px against the picture's";
+    }
+  }
+}
+
 TEST(WindowIcon, CrescentLitOnTheLeft) {
   const std::string name = "icons/Vellomira.ico";
   const Image image = Load(name, true);

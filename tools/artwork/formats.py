@@ -116,3 +116,24 @@ def ico_multi(images):
         out += struct.pack("<BBBBHHII", s % 256, s % 256, 0, 0, 1, 32, len(blob), offset)
         offset += len(blob)
     return out + b"".join(blobs)
+
+
+def ico_with_base(base, images):
+    """An .ico whose first image is the one image of the one-image .ico `base`, byte for
+    byte (its directory entry too), followed by 32-bit BGRA images of the sizes in `images`
+    (a size to its (size, size, 4) RGBA array), in ascending size."""
+    assert struct.unpack_from("<HHH", base, 0) == (0, 1, 1)
+    base_entry = bytearray(base[6:22])
+    length, offset = struct.unpack_from("<II", base, 14)
+    assert offset == 22 and offset + length == len(base)
+    sizes = sorted(images)
+    blobs = [base[22:]] + [_bgra_dib(images[s]) for s in sizes]
+    count = len(blobs)
+    offset = 6 + 16 * count
+    struct.pack_into("<I", base_entry, 12, offset)
+    out = struct.pack("<HHH", 0, 1, count) + bytes(base_entry)
+    offset += len(blobs[0])
+    for s, blob in zip(sizes, blobs[1:]):
+        out += struct.pack("<BBBBHHII", s, s, 0, 0, 1, 32, len(blob), offset)
+        offset += len(blob)
+    return out + b"".join(blobs)

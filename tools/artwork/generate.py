@@ -5,9 +5,12 @@
 
 Writes assets/moon/Image1.bmp ... Image28.bmp, assets/background.bmp, the four phase symbols,
 assets/icons/Vellomira.ico and TrayIcon1.ico ... TrayIcon28.ico, the program's icon for the
-shell assets/icons/VellomiraProgram.ico (16, 32, 48 and 256 pixels) and the contact sheet
-docs/artwork.png, then prints the measured figures. With --program-icon it writes the
-program's icon alone. Needs Debian's python3-numpy and
+shell assets/icons/VellomiraProgram.ico (16, 32, 48 and 256 pixels), the sized phase icons
+assets/icons/sized/TrayIcon1.ico ... TrayIcon28.ico and the contact sheet docs/artwork.png,
+then prints the measured figures. With --program-icon it writes the program's icon alone;
+with --sized-icons the sized phase icons alone, from the pictures and 16-pixel icons already
+in assets/ (the full run makes them from the pictures it has just rendered). Needs Debian's
+python3-numpy and
 python3-pil (hence /usr/bin/python3). Deterministic: fixed seeds, no clock, no threads.
 """
 
@@ -26,6 +29,7 @@ import formats  # noqa: E402
 import icons  # noqa: E402
 import moon  # noqa: E402
 import sheet  # noqa: E402
+import sized_icons  # noqa: E402
 
 RIGHT, LEFT = True, False
 
@@ -91,14 +95,42 @@ def write(path, data):
         f.write(data)
 
 
+def read_grey24_bmp(path):
+    """The grey of a bitmap written by formats.grey24_bmp."""
+    grey = np.asarray(Image.open(path).convert("L"))
+    assert grey.shape == (PICTURE_SIZE, PICTURE_SIZE), path
+    return grey
+
+
+def write_sized_icons(assets, pictures):
+    """Icon N at 16 pixels (the layout's file, as it stands) and at the sizes above it from
+    picture N; black where the 16-pixel icon is black. Returns icon N's images by size."""
+    sized = {}
+    for n, (count, _) in ICONS.items():
+        with open(os.path.join(assets, "icons", f"TrayIcon{n}.ico"), "rb") as f:
+            base = f.read()
+        images = sized_icons.sized_icons(pictures[n], DISC_CENTRE, DISC_RADIUS, count > 0)
+        write(os.path.join(assets, "icons", "sized", f"TrayIcon{n}.ico"),
+              formats.ico_with_base(base, images))
+        sized[n] = images
+    return sized
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--repo", default=os.path.normpath(os.path.join(here, "..", "..")))
     parser.add_argument("--program-icon", action="store_true", help="write the program's icon only")
+    parser.add_argument("--sized-icons", action="store_true",
+                        help="write the sized phase icons only, from the pictures in assets/moon")
     args = parser.parse_args()
     assets = os.path.join(args.repo, "assets")
     started = time.monotonic()
+    if args.sized_icons:
+        write_sized_icons(assets, {n: read_grey24_bmp(os.path.join(assets, "moon", f"Image{n}.bmp"))
+                                   for n in ICONS})
+        print(f"sized phase icons: 16, {', '.join(map(str, sized_icons.SIZES))} pixels")
+        return
 
     surface = moon.Surface(np.asarray(Image.open(os.path.join(assets, "source", "moon.png")).convert("RGB")))
     write(os.path.join(assets, "icons", "VellomiraProgram.ico"),
@@ -129,6 +161,7 @@ def main():
     for n, (count, side) in ICONS.items():
         tray[n] = painter.phase_icon(count, side)
         write(os.path.join(assets, "icons", f"TrayIcon{n}.ico"), formats.ico(tray[n]))
+    sized = write_sized_icons(assets, pictures)
     crescent = painter.crescent_icon(surface)
     write(os.path.join(assets, "icons", "Vellomira.ico"), formats.ico(crescent))
 
@@ -142,7 +175,7 @@ def main():
         a = ground[rows, cols]
         print(f"background under {name}: mean {a.mean():5.1f}, 90th percentile {np.percentile(a, 90):5.1f}")
 
-    sheet.contact_sheet(pictures, ground, symbols, tray, crescent).save(
+    sheet.contact_sheet(pictures, ground, symbols, tray, crescent, sized).save(
         os.path.join(args.repo, "docs", "artwork.png"), optimize=False)
     print(f"done in {time.monotonic() - started:.0f} s")
 

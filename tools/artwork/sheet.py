@@ -25,14 +25,16 @@ def _palette_image(indices, zoom):
     return Image.fromarray(rgb).resize((indices.shape[1] * zoom, indices.shape[0] * zoom), Image.NEAREST)
 
 
-def contact_sheet(pictures, ground, symbols, tray, crescent):
+def contact_sheet(pictures, ground, symbols, tray, crescent, sized):
     thumb, cols, gap = 150, 7, 8
     label = _font(11)
     cell_w, cell_h = thumb + gap, thumb + 18
     width = cols * cell_w + gap
     rows = (len(LUNATION) + cols - 1) // cols
     top = gap
-    height = top + rows * cell_h + gap + 440
+    big = max(sized[1])
+    sized_rows = 2
+    height = top + rows * cell_h + gap + 440 + sized_rows * (big + 4) + 18 + gap
     sheet = Image.new("RGB", (width, height), PAPER)
     draw = ImageDraw.Draw(sheet)
 
@@ -64,4 +66,13 @@ def contact_sheet(pictures, ground, symbols, tray, crescent):
         yy = y0 + (i // per_row) * (16 * zoom + 4)
         sheet.paste(_palette_image(tray[n], zoom), (x, yy))
     draw.text((x0, y0 + 4 * (16 * zoom + 4)), "TrayIcon1..28 in lunation order (x3)", font=label, fill=INK)
+
+    y0 = y + 440
+    per_row = (len(LUNATION) + sized_rows - 1) // sized_rows
+    for i, n in enumerate(LUNATION):
+        rgb = Image.fromarray(np.ascontiguousarray(sized[n][big][:, :, :3]))
+        sheet.paste(rgb, (gap + (i % per_row) * (big + 4), y0 + (i // per_row) * (big + 4)))
+    draw.text((gap, y0 + sized_rows * (big + 4)),
+              f"sized/TrayIcon1..28 at {big} px (also {', '.join(map(str, sorted(sized[1])[:-1]))}) "
+              "in lunation order", font=label, fill=INK)
     return sheet
