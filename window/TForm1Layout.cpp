@@ -193,7 +193,9 @@ void TForm1::MakeHolder(int number) {
   auto& holder = ui::Make<TTrayIcon>(*this);
   holder.Name = "TrayIcon" + std::to_string(number);
   holder.SetShowHint(false);
-  LoadIcon(holder.Icon(), "icons/TrayIcon" + std::to_string(number) + ".ico");
+  // The phase icon with its larger sizes after the layout's 16-pixel image, for hosts
+  // that show icons larger; a backend that takes one image takes that first one.
+  holder.Icon().LoadFromIco(assets::SizedTrayIcon(number));
   holder.SetIconVisible(false);
   this->*kHolderMembers[number - 1] = &holder;
 }

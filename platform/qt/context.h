@@ -44,6 +44,9 @@ struct HWND__ {
 
 struct HICON__ {
   QImage Image;  // ARGB32, the icon's pixels
+  // The same picture drawn larger, where the .ico holds it (32-bit images), smallest
+  // first: for hosts that show icons above 16 px.
+  std::vector<QImage> Larger;
 };
 
 namespace qtbackend {

@@ -30,13 +30,16 @@ struct Key {
 class IconView {
  public:
   virtual ~IconView() = default;
-  virtual void Update(const QImage& image, const QString& tip) = 0;
+  // `larger`: the same picture at other sizes, smallest first (HICON__::Larger).
+  virtual void Update(const QImage& image, const std::vector<QImage>& larger,
+                      const QString& tip) = 0;
 };
 
 struct Record {
   Key key;
   UINT callback = 0;
   QImage image;
+  std::vector<QImage> larger;
   QString tip;
   bool deleting = false;  // deleted, gone at the end of this event (an add revives it)
   bool xembed = false;

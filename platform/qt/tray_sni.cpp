@@ -6,8 +6,10 @@
 #include <QDBusServiceWatcher>
 #include <QFile>
 #include <QSystemTrayIcon>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "context.h"
 #include "tray.h"
@@ -17,6 +19,8 @@ namespace qtbackend::tray {
 namespace {
 
 const char* const kWatcher = "org.kde.StatusNotifierWatcher";
+// The sizes of the icon the item offers its host, beside the 16-pixel image.
+constexpr int kHostSizes[] = {22, 24, 32, 48, 64};
 
 bool SessionBusConfigured() {
   // Without an address a bus library may start a bus of its own; we never want that.
@@ -64,8 +68,17 @@ class SniIcon final : public IconView {
                        }
                      });
   }
-  void Update(const QImage& image, const QString& tip) override {
-    icon_.setIcon(QIcon(QPixmap::fromImage(image)));
+  void Update(const QImage& image, const std::vector<QImage>& larger, const QString& tip) override {
+    // Every size the host may ask for, each drawn for its size: the host picks one
+    // instead of scaling the 16-pixel image.
+    QIcon icon(QPixmap::fromImage(image));
+    for (const QImage& sized : larger) {
+      if (std::find(std::begin(kHostSizes), std::end(kHostSizes), sized.width()) !=
+          std::end(kHostSizes)) {
+        icon.addPixmap(QPixmap::fromImage(sized));
+      }
+    }
+    icon_.setIcon(icon);
     icon_.setToolTip(tip);
     icon_.show();
   }

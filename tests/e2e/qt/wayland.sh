@@ -6,6 +6,11 @@
 
 VM_WL_USER=${VM_WL_USER:-vellomira-e2e}
 VM_WL_APP_ID=org.vellomira.Vellomira
+# The size waybar shows tray icons at, and its bar's height. waybar takes an item's
+# largest image and scales it to this size, so only at 64 px is what it shows ours pixel
+# for pixel.
+VM_WL_ICON_SIZE=${VM_WL_ICON_SIZE:-64}
+VM_WL_BAR=$((VM_WL_ICON_SIZE + 8))
 
 # vm_wl_begin: the session as in desktop.sh, with the runtime and home directories
 # belonging to the user who runs the desktop.
@@ -31,9 +36,10 @@ default_border none
 default_floating_border none
 CONF
   cat >"$VM_WORK/waybar.json" <<'CONF'
-{"layer": "top", "position": "top", "height": 30, "modules-right": ["tray"],
- "tray": {"icon-size": 16, "spacing": 4}}
+{"layer": "top", "position": "top", "height": VM_WL_BAR, "modules-right": ["tray"],
+ "tray": {"icon-size": VM_WL_ICON_SIZE, "spacing": 4}}
 CONF
+  sed -i "s/VM_WL_ICON_SIZE/$VM_WL_ICON_SIZE/; s/VM_WL_BAR/$VM_WL_BAR/" "$VM_WORK/waybar.json"
   printf 'window#waybar { background: #303030; }\n' >"$VM_WORK/waybar.css"
   chmod a+r "$VM_WORK"/*.conf "$VM_WORK"/*.json "$VM_WORK"/*.css
 }
@@ -100,12 +106,13 @@ vm_sni_none() { vm_watcher_owned && ! vm_sni_registered; }
 # vm_wl_shot NAME: the whole output as $VM_WORK/NAME.png.
 vm_wl_shot() { vm_as grim - >"$VM_WORK/$1.png" && echo "$VM_WORK/$1.png"; }
 
-# vm_wl_icon_at NAME: today's icon (EXPECT/icon.png) in the bar, pixel for pixel; sets
-# IX IY (its top-left corner).
+# vm_wl_icon_at NAME: today's icon in the bar at the size waybar shows
+# (EXPECT/icon-S.png, the image drawn for that size, not the 16-pixel one scaled), pixel
+# for pixel; sets IX IY (its top-left corner).
 vm_wl_icon_at() {
   local at
   vm_wl_shot "$1" >/dev/null || return 1
-  at=$($VM_XTOOL find "$VM_WORK/$1.png" "$EXPECT/icon.png" 0 0 1024 30) || return 1
+  at=$($VM_XTOOL find "$VM_WORK/$1.png" "$EXPECT/icon-$VM_WL_ICON_SIZE.png" 0 0 1024 "$VM_WL_BAR") || return 1
   read -r IX IY <<<"$at"
 }
 
@@ -134,14 +141,14 @@ vm_wl_no_form() { ! vm_wl_form; }
 # MX MY MW MH. A menu shows itself so, whichever kind of surface it is.
 vm_wl_changed() {
   local box
-  box=$("$VM_PY" - "$VM_WORK/$1.png" "$VM_WORK/$2.png" <<'PY'
+  box=$("$VM_PY" - "$VM_WORK/$1.png" "$VM_WORK/$2.png" "$VM_WL_BAR" <<'PY'
 import sys
 import numpy as np
 from PIL import Image
 a = np.asarray(Image.open(sys.argv[1]).convert("RGB")).astype(int)
 b = np.asarray(Image.open(sys.argv[2]).convert("RGB")).astype(int)
 diff = np.any(a != b, axis=2)
-diff[:30] = False
+diff[:int(sys.argv[3])] = False
 ys, xs = np.nonzero(diff)
 if len(xs) == 0:
     sys.exit(1)

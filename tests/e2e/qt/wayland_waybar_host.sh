@@ -17,7 +17,7 @@ vm_wait 20 "today's icon in the bar" vm_wl_icon_at 01-icon
 vm_wait 15 "no window after the start-up walk" vm_wl_no_form
 
 # A right press: waybar shows the item's menu; its first item opens the window.
-vm_pointer "move $((IX + 8)) $((IY + 8))"
+vm_pointer "move $((IX + VM_WL_ICON_SIZE / 2)) $((IY + VM_WL_ICON_SIZE / 2))"
 vm_wl_shot 02-before >/dev/null
 vm_pointer "click right"
 vm_wait 10 "the menu after a right press" vm_wl_menu_opened 02-before 03-menu
