@@ -193,8 +193,8 @@ void TForm1::MakeHolder(int number) {
   auto& holder = ui::Make<TTrayIcon>(*this);
   holder.Name = "TrayIcon" + std::to_string(number);
   holder.SetShowHint(false);
-  // The sized icon: its first image is the layout's 16-pixel one, the others serve
-  // the notification area of a scaled display.
+  // The sized icon: its first image is the layout's 16-pixel one; the others serve
+  // hosts that show icons larger and the notification area of a scaled display.
   holder.Icon().LoadFromIco(assets::SizedTrayIcon(number));
   holder.SetIconVisible(false);
   this->*kHolderMembers[number - 1] = &holder;

@@ -2,6 +2,10 @@
 
 #include <QApplication>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform_choice.h"
 
 #include "tray.h"
 #include "x11.h"
@@ -34,7 +38,19 @@ void Context::EnsureApplication() {
   if (QCoreApplication::instance() != nullptr) {
     return;
   }
-  app_ = std::make_unique<QApplication>(argc_, argv_);
+  const PlatformChoice platform = ChoosePlatform();
+  if (!platform.Message.empty()) {
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, platform.Message.c_str());
+  }
+  if (!platform.CanRun) {
+    std::exit(1);
+  }
+  platform_ = platform.Name;
+  if (!platform_.empty()) {
+    argv_[argc_++] = platform_option_;
+    argv_[argc_++] = platform_.data();
+  }
+  app_ = std::make_unique<QApplication>(argc_, argv_.data());
   // The program ends through its main form only; a hidden window is not an end.
   QApplication::setQuitOnLastWindowClosed(false);
   // The installed desktop entry's id, so that the desktop matches windows to the entry.

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QTimer>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -17,6 +18,7 @@
 #include "winapi.h"
 
 class QApplication;
+class QMenu;
 class QWidget;
 
 namespace ui {
@@ -42,6 +44,9 @@ struct HWND__ {
 
 struct HICON__ {
   QImage Image;  // ARGB32, the icon's pixels
+  // The same picture drawn larger, where the .ico holds it (32-bit images), smallest
+  // first: for hosts that show icons above 16 px.
+  std::vector<QImage> Larger;
 };
 
 namespace qtbackend {
@@ -86,6 +91,8 @@ class Context {
   // QuitEventLoop was called; the loop has run and ended.
   bool QuitRequested = false;
   bool LoopEnded = false;
+  // The popup menu being shown, if any (modal.cpp).
+  QMenu* OpenMenu = nullptr;
   // Armed while there is no notification area: when it stays away, the hidden main
   // window comes back within reach.
   QTimer TrayGrace;
@@ -97,9 +104,11 @@ class Context {
  private:
   Context();
 
-  // Qt keeps argc and argv for the program's life.
+  // Qt keeps argc and argv for the program's life: the name and the platform chosen.
   int argc_ = 1;
-  char* argv_[2] = {nullptr, nullptr};
+  std::array<char*, 4> argv_{};
+  char platform_option_[10] = "-platform";
+  std::string platform_;
   std::unique_ptr<QApplication> app_;
   std::unordered_set<HWND__*> handles_;
   std::vector<FormPeer*> forms_;

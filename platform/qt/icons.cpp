@@ -1,6 +1,78 @@
-// Icon handles: the icon's pixels as a QImage.
+// Icon handles: the icon's pixels as a QImage, and the same picture at the larger sizes
+// the .ico holds.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
 #include "backend.h"
 #include "context.h"
+
+namespace qtbackend {
+
+namespace {
+
+std::uint32_t Little(std::span<const std::uint8_t> bytes, std::size_t at, int count) {
+  std::uint32_t value = 0;
+  for (int i = count - 1; i >= 0; --i) {
+    value = (value << 8) | bytes[at + static_cast<std::size_t>(i)];
+  }
+  return value;
+}
+
+// One 32-bit image of an .ico (a bitmap header, the colour rows bottom row first, with
+// alpha; the mask after them is not needed); null for any other kind or a short file.
+QImage Decode32(std::span<const std::uint8_t> file, std::size_t entry) {
+  const std::uint32_t size = Little(file, entry + 8, 4);
+  const std::uint32_t offset = Little(file, entry + 12, 4);
+  if (offset > file.size() || size > file.size() - offset || size < 40) {
+    return {};
+  }
+  const std::span<const std::uint8_t> bitmap = file.subspan(offset, size);
+  const auto width = static_cast<int>(Little(bitmap, 4, 4));
+  const auto height = static_cast<int>(Little(bitmap, 8, 4)) / 2;
+  const std::uint32_t header = Little(bitmap, 0, 4);
+  if (Little(bitmap, 14, 2) != 32 || Little(bitmap, 16, 4) != 0 || width <= 0 || width > 256 ||
+      height != width || header > size ||
+      size - header < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
+    return {};
+  }
+  QImage image(width, height, QImage::Format_ARGB32);
+  for (int y = 0; y < height; ++y) {
+    const std::size_t row = header + static_cast<std::size_t>(height - 1 - y) * width * 4;
+    auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < width; ++x) {
+      out[x] = Little(bitmap, row + static_cast<std::size_t>(x) * 4, 4);  // BGRA: 0xAARRGGBB
+    }
+  }
+  return image;
+}
+
+// The images of the .ico after the first that are larger than it, smallest first.
+std::vector<QImage> LargerImages(const ui::IconImage& image) {
+  constexpr std::size_t kDirectory = 6;
+  constexpr std::size_t kEntry = 16;
+  const std::span<const std::uint8_t> file = image.File;
+  std::vector<QImage> larger;
+  if (file.size() < kDirectory || Little(file, 2, 2) != 1) {
+    return larger;
+  }
+  const std::uint32_t count = Little(file, 4, 2);
+  for (std::uint32_t i = 1; i < count && kDirectory + (i + 1) * kEntry <= file.size(); ++i) {
+    QImage sized = Decode32(file, kDirectory + i * kEntry);
+    if (!sized.isNull() && sized.width() > image.Width) {
+      larger.push_back(std::move(sized));
+    }
+  }
+  std::sort(larger.begin(), larger.end(),
+            [](const QImage& a, const QImage& b) { return a.width() < b.width(); });
+  return larger;
+}
+
+}  // namespace
+
+}  // namespace qtbackend
 
 namespace ui::backend {
 
@@ -13,6 +85,7 @@ HICON CreateIconHandle(const IconImage& image) {
   icon->Image = QImage(reinterpret_cast<const uchar*>(image.Argb.data()), image.Width, image.Height,
                        image.Width * 4, QImage::Format_ARGB32)
                     .copy();
+  icon->Larger = qtbackend::LargerImages(image);
   return icon.release();
 }
 

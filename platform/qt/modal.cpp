@@ -1,11 +1,15 @@
 // The modal loops that the components open: the popup menu and the message box.
 #include <QApplication>
+#include <QCursor>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
 #include <map>
+#include <memory>
 
 #include "backend.h"
 #include "context.h"
@@ -32,6 +36,53 @@ QPoint BesidePoint(const QPoint& cursor, const QSize& size) {
   return {std::max(area.left(), x), std::max(area.top(), y)};
 }
 
+bool OnWayland() {
+  return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+// A Wayland popup must hang from a surface of ours and is placed relative to it; the
+// desktop tells a client nothing about screen positions. Our shown window when there is
+// one; else a tiny anchor surface of its own, which the compositor places (a fixed size
+// keeps tiling compositors from tiling it) and which goes with the menu.
+class MenuAnchor {
+ public:
+  MenuAnchor() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (window->isVisible() && !window->isMinimized() &&
+          (window->windowFlags() & Qt::WindowType_Mask) == Qt::Window) {
+        over_ = window;
+        if (window->isActiveWindow()) {
+          break;
+        }
+      }
+    }
+    if (over_ == nullptr) {
+      own_ = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
+      own_->setAttribute(Qt::WA_TranslucentBackground);
+      own_->setFixedSize(1, 1);
+      own_->show();
+      // The popup needs its parent mapped; the compositor answers within a few frames.
+      QElapsedTimer waited;
+      waited.start();
+      while (!own_->windowHandle()->isExposed() && waited.elapsed() < 1000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+      }
+      over_ = own_.get();
+    }
+  }
+  QWidget* Widget() const { return over_; }
+  // In the anchor's coordinates, as Qt passes them to the compositor: at the pointer when
+  // it is over our window, else at the window's corner.
+  QPoint Position() const {
+    const QPoint local = over_->mapFromGlobal(QCursor::pos());
+    return over_->mapToGlobal(over_->rect().contains(local) ? local : QPoint(0, 0));
+  }
+
+ private:
+  QWidget* over_ = nullptr;
+  std::unique_ptr<QWidget> own_;
+};
+
 }  // namespace
 
 }  // namespace qtbackend
@@ -44,7 +95,21 @@ int RunPopupMenu(TPopupMenu& menu, int x, int y) {
   if (const auto answer = qtbackend::Context::Get().Tray().AnswerMenu(menu)) {
     return *answer;
   }
+  // A press on the icon while its menu is open: where no grab swallows it (a Wayland
+  // host's press, a StatusNotifierItem activation), it closes the menu, as a press outside
+  // the menu does on X11, instead of opening a second one over it.
+  QMenu*& open = qtbackend::Context::Get().OpenMenu;
+  if (open != nullptr) {
+    open->close();  // nothing yet while it waits for its anchor: that press is dropped
+    return -1;
+  }
+  std::unique_ptr<qtbackend::MenuAnchor> anchor;  // outlives the menu, its child
   QMenu popup;
+  open = &popup;
+  if (qtbackend::OnWayland()) {
+    anchor = std::make_unique<qtbackend::MenuAnchor>();
+    popup.setParent(anchor->Widget(), popup.windowFlags());
+  }
   std::map<QAction*, int> index;
   const auto& items = menu.Items();
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -55,7 +120,11 @@ int RunPopupMenu(TPopupMenu& menu, int x, int y) {
     }
   }
   popup.ensurePolished();
-  QAction* chosen = popup.exec(qtbackend::BesidePoint(QPoint(x, y), popup.sizeHint()));
+  // On X11 at the screen point the component asks for; on Wayland the compositor keeps
+  // the popup on screen.
+  QAction* chosen = popup.exec(anchor ? anchor->Position()
+                                      : qtbackend::BesidePoint(QPoint(x, y), popup.sizeHint()));
+  open = nullptr;
   const auto found = index.find(chosen);
   return found != index.end() ? found->second : -1;
 }

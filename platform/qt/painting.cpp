@@ -64,6 +64,11 @@ void DrawBitmap(QPainter& painter, const ui::TBitmap& bitmap, const QRect& targe
   const QRect dest = stretch ? target : QRect(target.topLeft(), QSize(bitmap.Width, bitmap.Height));
   painter.save();
   painter.setClipRect(target, Qt::IntersectClip);
+  // On a screen of more pixels than points the photographs are scaled up once, smoothly,
+  // instead of each pixel doubled; at a ratio of 1 they are drawn pixel for pixel.
+  if (const QPaintDevice* device = painter.device(); device != nullptr) {
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, device->devicePixelRatioF() != 1.0);
+  }
   if (bitmap.TopDown) {
     painter.drawImage(dest, image);
   } else {

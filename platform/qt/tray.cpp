@@ -17,13 +17,14 @@ void Apply(Record& record, const NOTIFYICONDATAA& data) {
   }
   if ((data.uFlags & NIF_ICON) != 0) {
     record.image = data.hIcon != nullptr ? data.hIcon->Image : QImage();
+    record.larger = data.hIcon != nullptr ? data.hIcon->Larger : std::vector<QImage>();
   }
   if ((data.uFlags & NIF_TIP) != 0) {
     // 8-bit characters of the Windows code page; for the texts here Latin-1 is the same.
     record.tip = QString::fromLatin1(
         data.szTip, static_cast<qsizetype>(strnlen(data.szTip, sizeof data.szTip)));
   }
-  record.view->Update(record.image, record.tip);
+  record.view->Update(record.image, record.larger, record.tip);
 }
 
 }  // namespace

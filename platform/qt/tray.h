@@ -51,7 +51,9 @@ struct MenuEntry {
 class IconView {
  public:
   virtual ~IconView() = default;
-  virtual void Update(const QImage& image, const QString& tip) = 0;
+  // `larger`: the same picture at other sizes, smallest first (HICON__::Larger).
+  virtual void Update(const QImage& image, const std::vector<QImage>& larger,
+                      const QString& tip) = 0;
   // The rows of the menu the icon's component opens, for a host that shows it itself.
   virtual void SetMenu(const std::vector<MenuEntry>& /*entries*/) {}
 };
@@ -60,6 +62,7 @@ struct Record {
   Key key;
   UINT callback = 0;
   QImage image;
+  std::vector<QImage> larger;
   QString tip;
   bool deleting = false;  // deleted, gone at the end of this event (an add revives it)
   Route route = Route::None;

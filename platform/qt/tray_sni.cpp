@@ -10,8 +10,10 @@
 #include <QFile>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "context.h"
 #include "tray.h"
@@ -26,6 +28,8 @@ const char* const kWatcherPath = "/StatusNotifierWatcher";
 // that start-up shows where there is no notification area; later ones are not.
 constexpr int kFirstQueryMs = 2000;
 constexpr int kQueryMs = 5000;
+// The sizes of the icon the item offers its host, beside the 16-pixel image.
+constexpr int kHostSizes[] = {22, 24, 32, 48, 64};
 
 bool SessionBusConfigured() {
   // Without an address a bus library may start a bus of its own; we never want that.
@@ -87,9 +91,17 @@ class SniIcon final : public IconView {
     // Its rows before any host asks, for hosts that fetch the menu once.
     Context::Get().Tray().AskMenu(key, -1);
   }
-
-  void Update(const QImage& image, const QString& tip) override {
-    icon_.setIcon(QIcon(QPixmap::fromImage(image)));
+  void Update(const QImage& image, const std::vector<QImage>& larger, const QString& tip) override {
+    // Every size the host may ask for, each drawn for its size: the host picks one
+    // instead of scaling the 16-pixel image.
+    QIcon icon(QPixmap::fromImage(image));
+    for (const QImage& sized : larger) {
+      if (std::find(std::begin(kHostSizes), std::end(kHostSizes), sized.width()) !=
+          std::end(kHostSizes)) {
+        icon.addPixmap(QPixmap::fromImage(sized));
+      }
+    }
+    icon_.setIcon(icon);
     icon_.setToolTip(tip);
     icon_.show();
   }

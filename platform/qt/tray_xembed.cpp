@@ -7,7 +7,9 @@
 #include <QStyleHints>
 #include <QTimer>
 #include <QToolTip>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "context.h"
 #include "tray.h"
@@ -115,8 +117,12 @@ class XEmbedIcon final : public IconView {
     }
   }
 
-  void Update(const QImage& image, const QString& tip) override {
-    image_ = image.convertToFormat(QImage::Format_ARGB32);
+  void Update(const QImage& image, const std::vector<QImage>& larger, const QString& tip) override {
+    images_.clear();
+    images_.push_back(image.convertToFormat(QImage::Format_ARGB32));
+    for (const QImage& sized : larger) {
+      images_.push_back(sized.convertToFormat(QImage::Format_ARGB32));
+    }
     tip_ = tip;
     const QByteArray name = (tip.isEmpty() ? QCoreApplication::applicationName() : tip).toUtf8();
     xcb_connection_t* c = x11::Connection();
@@ -243,13 +249,27 @@ class XEmbedIcon final : public IconView {
       return;
     }
     xcb_clear_area(c, 0, window_, 0, 0, 0, 0);
-    const int left = (width_ - image_.width()) / 2;
-    const int top = (height_ - image_.height()) / 2;
-    // Opaque pixels only, one point each: an icon has at most 256 of them, and the
-    // tray's background stays under the transparent ones on any visual.
-    for (int y = 0; y < image_.height(); ++y) {
-      const auto* row = reinterpret_cast<const QRgb*>(image_.constScanLine(y));
-      for (int x = 0; x < image_.width(); ++x) {
+    if (images_.empty()) {
+      xcb_flush(c);
+      return;
+    }
+    // The image drawn for the slot's size, or the nearest larger one, centred: never one
+    // scaled up. Where the slot is larger than every image, the largest, centred.
+    const int slot = std::min(width_, height_);
+    const QImage* chosen = &images_.back();
+    for (const QImage& sized : images_) {
+      if (sized.width() >= slot && sized.width() < chosen->width()) {
+        chosen = &sized;
+      }
+    }
+    const QImage& image = *chosen;
+    const int left = (width_ - image.width()) / 2;
+    const int top = (height_ - image.height()) / 2;
+    // Opaque pixels only, one point each (at most 64x64 of them), so that the tray's
+    // background stays under the transparent ones on any visual.
+    for (int y = 0; y < image.height(); ++y) {
+      const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+      for (int x = 0; x < image.width(); ++x) {
         if (qAlpha(row[x]) < 128) {
           continue;
         }
@@ -269,7 +289,7 @@ class XEmbedIcon final : public IconView {
   xcb_gcontext_t gc_ = XCB_NONE;
   int width_ = kSlotSize;
   int height_ = kSlotSize;
-  QImage image_;
+  std::vector<QImage> images_;  // the icon, then the same larger, smallest first
   QString tip_;
   QTimer tip_timer_;
   bool hovered_ = false;

@@ -202,6 +202,32 @@ def find(shot, ref, x=0, y=0, w=None, h=None):
     return 1
 
 
+def find_near(shot, ref, size, limit, x=0, y=0, w=None, h=None):
+    """Where REF, resized to SIZE x SIZE with an area filter, stands in the region within
+    a mean difference of LIMIT grey levels: a host that draws a larger image of ours at
+    its own smaller size, with its own filter."""
+    import numpy as np
+    from PIL import Image
+    want = np.asarray(Image.open(ref).convert("RGB").resize((size, size), Image.BOX)).astype(int)
+    got = np.asarray(Image.open(shot).convert("RGB")).astype(int)
+    w = got.shape[1] - x if w is None else w
+    h = got.shape[0] - y if h is None else h
+    best = None
+    for oy in range(y, y + h - size + 1):
+        for ox in range(x, x + w - size + 1):
+            region = got[oy:oy + size, ox:ox + size]
+            if region.shape[:2] != (size, size):
+                continue
+            diff = float(np.abs(region - want).mean())
+            if best is None or diff < best[0]:
+                best = (diff, ox, oy)
+    if best is not None and best[0] <= limit:
+        print(best[1], best[2], "%.2f" % best[0])
+        return 0
+    print("nearest %.2f" % best[0] if best else "no region")
+    return 1
+
+
 def main(argv):
     if len(argv) < 2:
         sys.exit(__doc__)
@@ -212,6 +238,8 @@ def main(argv):
         return net_wm_state(args[0])
     elif cmd == "has-net-wm-state":
         return has_net_wm_state(args[0], args[1])
+    elif cmd == "find-near":
+        return find_near(args[0], args[1], int(args[2]), float(args[3]), *map(int, args[4:8]))
     elif cmd == "region-equal":
         nums = [int(a) for a in args[1:3]] + [args[3]] + [int(a) for a in args[4:]]
         return region_equal(args[0], *nums)

@@ -72,14 +72,25 @@ vm_form_hidden() {
 }
 vm_menu_open() { [ -n "$(vm_menu_window)" ]; }
 
-# True when the icon's pixels equal EXPECT/icon.png (centred in its slot). Keeps the
-# screenshot it looked at as $VM_WORK/$1.png.
+# vm_icon_for SLOT: the icon's image for a slot of SLOT pixels, the one drawn for that
+# size or the nearest larger (64 at most); sets ICON_SIZE and ICON, its expected picture.
+vm_icon_for() {
+  for ICON_SIZE in 16 20 22 24 32 48 64; do
+    [ "$ICON_SIZE" -lt "$1" ] || break
+  done
+  ICON="$EXPECT/icon-$ICON_SIZE.png"
+  [ "$ICON_SIZE" -ne 16 ] || ICON="$EXPECT/icon.png"
+}
+
+# True when the icon's pixels equal the expected image for its slot's size (centred in
+# the slot). Keeps the screenshot it looked at as $VM_WORK/$1.png.
 vm_icon_shows() {
   local w
   w=$(vm_icon_window)
   vm_viewable "$w" && vm_geometry "$w" || return 1
   vm_shot "$1" >/dev/null
-  vm_region_equal "$VM_WORK/$1.png" $((X + (WIDTH - 16) / 2)) $((Y + (HEIGHT - 16) / 2)) "$EXPECT/icon.png"
+  vm_icon_for "$((WIDTH < HEIGHT ? WIDTH : HEIGHT))"
+  vm_region_equal "$VM_WORK/$1.png" $((X + (WIDTH - ICON_SIZE) / 2)) $((Y + (HEIGHT - ICON_SIZE) / 2)) "$ICON"
 }
 
 # The form's client area: sets FX FY.

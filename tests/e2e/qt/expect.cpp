@@ -2,7 +2,8 @@
 // the moon picture and the phase icon of that index, the four day lists as the window
 // draws them, and where a day stands in the month grid.
 //
-//   e2e_expect DATE OUTDIR          DATE as YYYY-MM-DD; writes OUTDIR/moon.png, icon.png,
+//   e2e_expect DATE OUTDIR          DATE as YYYY-MM-DD; writes OUTDIR/moon.png, icon.png
+//                                   (and icon-S.png at each larger size S),
 //                                   daylists.png (the window's client area around the
 //                                   lists) and prints "index N", "picture N", the lists
 //   e2e_expect cell YYYY MM DD      prints "row column x y": the day's cell in the month
@@ -11,8 +12,10 @@
 //
 // Expected values come from the lunar arithmetic and the artwork; the pictures are
 // decoded here from the built-in files, not taken from the program.
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <cstdio>
 #include <cstdlib>
@@ -90,6 +93,19 @@ int main(int argc, char** argv) {
   QImage(reinterpret_cast<const uchar*>(icon.Argb.data()), icon.Width, icon.Height, icon.Width * 4,
          QImage::Format_ARGB32)
       .save(QString::fromStdString(out + "/icon.png"));
+  // The same icon at its larger sizes, OUTDIR/icon-S.png, read by Qt's own .ico reader.
+  const auto sized = assets::SizedTrayIcon(number);
+  QByteArray sized_bytes(reinterpret_cast<const char*>(sized.data()),
+                         static_cast<qsizetype>(sized.size()));
+  QBuffer sized_file(&sized_bytes);
+  QImageReader reader(&sized_file, "ico");
+  for (int i = 0; i < reader.imageCount(); ++i) {
+    reader.jumpToImage(i);
+    const QImage image = reader.read().convertToFormat(QImage::Format_ARGB32);
+    if (image.width() > 16) {
+      image.save(QString::fromStdString(out + "/icon-" + std::to_string(image.width()) + ".png"));
+    }
+  }
 
   // The rows of the four lists: their captions and their days, white and bold over the
   // background, at the places of the window's layout.

@@ -104,6 +104,20 @@ vm_icon_at() {
   shot=$(vm_shot "${2:-panel}")
   read -r IX IY < <($VM_XTOOL find "$shot" "$1" 0 728 1024 40) || return 1
 }
+# vm_sni_icon_at [SHOT]: the icon on the panel by the StatusNotifierItem route, as our
+# 16-pixel image unchanged or as our 64-pixel image drawn at 16 by the host (a host that
+# takes the largest image an item offers); sets IX IY.
+vm_sni_icon_at() {
+  local shot
+  shot=$(vm_shot "${1:-panel}")
+  local at
+  if at=$($VM_XTOOL find "$shot" "$EXPECT/icon.png" 0 728 1024 40) ||
+    at=$($VM_XTOOL find-near "$shot" "$EXPECT/icon-64.png" 16 2 0 728 1024 40); then
+    read -r IX IY _ <<<"$at"
+    return 0
+  fi
+  return 1
+}
 
 # vm_watch_menus: records every dbusmenu call and reply on the bus in $VM_WORK/menus.log.
 vm_watch_menus() {
@@ -173,14 +187,14 @@ vm_host_session() {
   # The route taken, and the icon in the panel.
   on_route() {
     if [ "$route" = sni ]; then
-      [ -z "$(vm_icon_window)" ] && vm_icon_at "$EXPECT/icon.png" "$1"
+      [ -z "$(vm_icon_window)" ] && vm_sni_icon_at "$1"
     else
       vm_icon_docked && vm_icon_shows "$1"
     fi
   }
   icon_point() {
     if [ "$route" = sni ]; then
-      vm_icon_at "$EXPECT/icon.png"
+      vm_sni_icon_at
       PX=$((IX + 8))
       PY=$((IY + 8))
     else

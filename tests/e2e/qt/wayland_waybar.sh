@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The Linux program as a native Wayland client (no X server at all) under sway with
+# waybar's tray: today's icon in the bar, a left press opens our menu, Open shows the
+# window at its fixed size, a press on the icon while the menu is open closes it, and
+# Exit removes the icon and ends the program.
+set -euo pipefail
+. "$(dirname "$0")/wayland.sh"
+
+today="2026-12-20"
+vm_wl_begin
+vm_expect "$today"
+vm_wl_start_desktop
+vm_waybar_start
+
+vm_spawn app vm_as_exec LD_PRELOAD="$VM_FAKETIME_LIB" FAKETIME="@$today 12:00:00" \
+  FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME_DONT_RESET=1 "$VM_PROGRAM"
+vm_wait 20 "an item registered with waybar" vm_sni_registered
+vm_wait 20 "today's icon in the bar at $VM_WL_ICON_SIZE px, pixel for pixel" vm_wl_icon_at 01-icon
+vm_log "icon at $IX,$IY"
+vm_wait 15 "no window after the start-up walk" vm_wl_no_form
+grep -q "xcb\\|Could not" "$VM_WORK/app.log" && vm_fail "the program did not start on Wayland: $(cat "$VM_WORK/app.log")"
+
+# A left press on the icon: our menu. A second press closes it.
+vm_pointer "move $((IX + VM_WL_ICON_SIZE / 2)) $((IY + VM_WL_ICON_SIZE / 2))"
+vm_wl_shot 02-before >/dev/null
+vm_pointer "click left"
+vm_wait 10 "the menu after a left press" vm_wl_menu_opened 02-before 03-menu
+vm_log "menu at $MX,$MY ${MW}x$MH"
+vm_wl_click $((IX + VM_WL_ICON_SIZE / 2)) $((IY + VM_WL_ICON_SIZE / 2))
+vm_wait 10 "the menu closed by a second press" vm_wl_no_menu
+vm_pointer "click left"
+vm_wait 10 "the menu again" vm_wl_menu_opened 02-before 04-menu
+
+# Open: the window at its fixed size.
+vm_wl_menu_item 0
+vm_wait 10 "the window at 570x364" vm_wl_form
+vm_pointer "move 1000 700"  # the cursor off the picture
+vm_wait 10 "today's moon in the window" vm_wl_panel_shows 05-open
+
+# Exit from the menu: the icon goes and the program ends.
+vm_pointer "move $((IX + VM_WL_ICON_SIZE / 2)) $((IY + VM_WL_ICON_SIZE / 2))"
+vm_wl_shot 06-before >/dev/null
+vm_pointer "click left"
+vm_wait 10 "the menu over the open window" vm_wl_menu_opened 06-before 07-menu
+vm_log "menu at $MX,$MY ${MW}x$MH"
+vm_wl_menu_item 2
+vm_wait 10 "the program ended" vm_ended app
+vm_wait 10 "the item gone from waybar" vm_sni_none
+vm_log "pass"

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# waybar as a host that comes and goes: a right press shows our menu (through the menu
+# the item exports), and after waybar is restarted, five times, the icon is back each time.
+set -euo pipefail
+. "$(dirname "$0")/wayland.sh"
+
+today="2026-12-20"
+vm_wl_begin
+vm_expect "$today"
+vm_wl_start_desktop
+vm_waybar_start
+
+vm_spawn app vm_as_exec LD_PRELOAD="$VM_FAKETIME_LIB" FAKETIME="@$today 12:00:00" \
+  FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME_DONT_RESET=1 "$VM_PROGRAM"
+vm_wait 20 "an item registered with waybar" vm_sni_registered
+vm_wait 20 "today's icon in the bar" vm_wl_icon_at 01-icon
+vm_wait 15 "no window after the start-up walk" vm_wl_no_form
+
+# A right press: waybar shows the item's menu; its first item opens the window.
+vm_pointer "move $((IX + VM_WL_ICON_SIZE / 2)) $((IY + VM_WL_ICON_SIZE / 2))"
+vm_wl_shot 02-before >/dev/null
+vm_pointer "click right"
+vm_wait 10 "the menu after a right press" vm_wl_menu_opened 02-before 03-menu
+vm_wl_menu_item 0
+vm_wait 10 "the window at 570x364" vm_wl_form
+vm_pointer "move 1000 700"
+
+for round in 1 2 3 4 5; do
+  vm_stop waybar
+  vm_wait 10 "waybar's watcher gone ($round)" vm_watcher_gone
+  vm_waybar_start
+  vm_wait 20 "the item registered again ($round)" vm_sni_registered
+  vm_wait 20 "today's icon in the bar again ($round)" vm_wl_icon_at "04-back-$round"
+done
+vm_log "pass"
