@@ -72,9 +72,13 @@ class FormPeer final : public PeerWindow {
   void OnPaint(HWND window);
   void OnCommand(LPARAM child, UINT code);
   LRESULT OnClose();
+  LRESULT OnActivate(HWND window, WPARAM wparam, LPARAM lparam);
+  bool RestoreFocus(HWND window);
   SIZE OuterSize() const;
 
   ui::TForm& form_;
+  // The control that had the keyboard when the form was last left; it gets it back.
+  HWND focus_ = nullptr;
   DWORD style_;
   DWORD ex_style_;
   std::string caption_;

@@ -17,6 +17,10 @@
 //                                  top-level window of CLASS, as a restarting shell loses
 //                                  them; prints how many were removed
 //   probe taskbar-created          broadcasts "TaskbarCreated", as a restarted shell does
+//   probe focus TITLE              the keyboard focus of the thread of window TITLE, as
+//                                  that thread has it: the focused window's class, x y
+//                                  relative to its top-level window's client area, and
+//                                  that window's class; "none" without a focus
 #include <windows.h>
 // After windows.h, which it needs.
 #include <shellapi.h>
@@ -158,6 +162,32 @@ int TaskbarCreated() {
   return PostMessageA(HWND_BROADCAST, message, 0, 0) ? 0 : 1;
 }
 
+int Focus(const char* title) {
+  HWND window = Find(title);
+  if (window == nullptr) {
+    return 1;
+  }
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) {
+    return 1;
+  }
+  if (info.hwndFocus == nullptr) {
+    std::printf("none\n");
+    return 0;
+  }
+  HWND top = GetAncestor(info.hwndFocus, GA_ROOT);
+  char name[64] = {};
+  char top_name[64] = {};
+  GetClassNameA(info.hwndFocus, name, sizeof(name));
+  GetClassNameA(top, top_name, sizeof(top_name));
+  RECT r{};
+  GetWindowRect(info.hwndFocus, &r);
+  MapWindowPoints(HWND_DESKTOP, top, reinterpret_cast<POINT*>(&r), 2);
+  std::printf("%s %ld %ld %s\n", name, r.left, r.top, top_name);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -185,9 +215,12 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "taskbar-created") == 0) {
     return TaskbarCreated();
   }
+  if (argc == 3 && std::strcmp(argv[1], "focus") == 0) {
+    return Focus(argv[2]);
+  }
   std::fprintf(
       stderr,
       "usage: probe artwork Y M D | month Y M | client T | window T | controls T | list T N |"
-      " drop-icons CLASS | taskbar-created\n");
+      " drop-icons CLASS | taskbar-created | focus T\n");
   return 2;
 }
