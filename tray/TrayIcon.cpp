@@ -70,6 +70,8 @@ void TTrayIcon::AddIcon() {
   if (!FillNotifyData()) {
     return;
   }
+  // A shown icon must hear of a restarted notification area.
+  message_window_->ReceiveBroadcasts();
   Shell_NotifyIconA(NIM_ADD, &notify_data_);
   icon_visible_ = true;
 }

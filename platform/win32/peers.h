@@ -143,10 +143,12 @@ class MessageWindowPeer final : public ui::backend::MessageWindowPeer {
   explicit MessageWindowPeer(ui::TMessageWindow& window);
   ~MessageWindowPeer() override;
   HWND Handle() const override { return window_.Get(); }
+  void ReceiveBroadcasts() override;
   LRESULT HandleMessage(HWND window, UINT msg, WPARAM wparam, LPARAM lparam);
 
  private:
   ui::TMessageWindow& target_;
+  bool top_level_ = false;
   // Off while the window is being made and destroyed: the component is not ready for
   // those messages (its handler reads the handle that CreateWindowExA has not returned yet).
   bool delivering_ = false;
