@@ -70,8 +70,9 @@ void TTrayIcon::AddIcon() {
   if (!FillNotifyData()) {
     return;
   }
-  // A shown icon must hear of a restarted notification area.
+  // A shown icon must hear of a restarted notification area (its window may be new).
   message_window_->ReceiveBroadcasts();
+  notify_data_.hWnd = message_window_->Handle();
   Shell_NotifyIconA(NIM_ADD, &notify_data_);
   icon_visible_ = true;
 }

@@ -72,7 +72,7 @@ struct TMessage {
 
 // A hidden window whose messages go to `handler`. It receives broadcasts such as
 // "TaskbarCreated" once ReceiveBroadcasts is called (a backend may make it message-only,
-// and cheaper, until then).
+// and cheaper, until then, and give it a new handle then).
 class TMessageWindow {
  public:
   explicit TMessageWindow(std::function<void(TMessage&)> handler);

@@ -6,14 +6,22 @@
 
 namespace win32 {
 
-MessageWindowPeer::MessageWindowPeer(ui::TMessageWindow& window) : target_(window) {
+namespace {
+
+HWND CreateMessageWindow(HWND parent, void* peer) {
   const char* name =
       Context::Get().Register("VellomiraMessageWindow", &WindowProcOf<MessageWindowPeer>);
+  return CreateWindowExA(WS_EX_TOOLWINDOW, name, "", WS_POPUP, 0, 0, 0, 0, parent, nullptr,
+                         Context::Get().Instance(), peer);
+}
+
+}  // namespace
+
+MessageWindowPeer::MessageWindowPeer(ui::TMessageWindow& window) : target_(window) {
   // Message-only until it must hear broadcasts: a hidden top-level window costs a window
   // of the display server (under Wine an X window), and the holders of the phase icons
   // never show theirs.
-  window_.Reset(CreateWindowExA(WS_EX_TOOLWINDOW, name, "", WS_POPUP, 0, 0, 0, 0, HWND_MESSAGE,
-                                nullptr, Context::Get().Instance(), this));
+  window_.Reset(CreateMessageWindow(HWND_MESSAGE, this));
   if (!window_) {
     throw std::runtime_error("cannot create a message window");
   }
@@ -27,9 +35,17 @@ MessageWindowPeer::~MessageWindowPeer() {
 void MessageWindowPeer::ReceiveBroadcasts() {
   // Top-level and never shown: only top-level windows get broadcasts such as
   // "TaskbarCreated", by which a restarted notification area asks for the icons again.
-  if (!top_level_ && SetParent(window_.Get(), nullptr) != nullptr) {
+  // A new window rather than SetParent: under Wine a message-only window made top-level
+  // costs 2 MB more than one made top-level.
+  if (top_level_) {
+    return;
+  }
+  delivering_ = false;  // the handler knows neither window's making or end
+  if (HWND top = CreateMessageWindow(nullptr, this)) {
+    window_.Reset(top);
     top_level_ = true;
   }
+  delivering_ = true;
 }
 
 LRESULT MessageWindowPeer::HandleMessage(HWND window, UINT msg, WPARAM wparam, LPARAM lparam) {
