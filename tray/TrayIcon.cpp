@@ -77,6 +77,9 @@ void TTrayIcon::AddIcon() {
   if (!FillNotifyData()) {
     return;
   }
+  // A shown icon must hear of a restarted notification area (its window may be new).
+  message_window_->ReceiveBroadcasts();
+  notify_data_.hWnd = message_window_->Handle();
   const bool accepted = Shell_NotifyIconA(NIM_ADD, &notify_data_) != 0;
   icon_visible_ = true;
   if (accepted) {

@@ -4,7 +4,10 @@
 ; follows the choice of each installation: installing again without it removes it.
 ;   makensis -DVERSION=1.5 -DPROGRAM=Vellomira.exe -DICON=Vellomira.ico -DLICENSE=LICENSE.txt
 ;            -DPUBLISHER="..." -DHOMEPAGE=https://... -DCOPYRIGHT="..." -DOUTFILE=setup.exe Vellomira.nsi
-; Silent: setup.exe /S [/LOGON] [/D=folder]; Uninstall.exe /S
+; Silent: setup.exe /S [/LOGON] [/D=folder]; "folder\Uninstall.exe" /S _?=folder (the
+; uninstall entry's QuietUninstallString). Without _?= the uninstaller hands itself over to
+; a copy in the temporary folder and ends at once with 0, whatever the copy then does; run
+; in place it exits 2 when it could not remove the program.
 Unicode true
 !include "MUI2.nsh"
 !include "LogicLib.nsh"
@@ -55,12 +58,17 @@ VIAddVersionKey "FileDescription" "${NAME} ${VERSION} setup"
 VIAddVersionKey "FileVersion" "${VERSION}"
 VIAddVersionKey "ProductVersion" "${VERSION}"
 VIAddVersionKey "LegalCopyright" "${COPYRIGHT}"
+; The line above the buttons of every page names what is installed, not the tool.
+BrandingText "${NAME} ${VERSION}"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_COMPONENTSPAGE_NODESC
 !define MUI_FINISHPAGE_RUN "$INSTDIR\Vellomira.exe"
-!define MUI_FINISHPAGE_RUN_TEXT "Start ${NAME} now (it shows in the notification area)"
+; The check box holds one line: what the program does is said in the page's text above it.
+!define MUI_FINISHPAGE_TEXT "${NAME} has been installed on your computer. Its icon in the notification area shows today's phase of the moon.$\r$\n$\r$\nClick Finish to close Setup."
+!define MUI_FINISHPAGE_TEXT_LARGE
+!define MUI_FINISHPAGE_RUN_TEXT "Start ${NAME} now"
 !insertmacro MUI_PAGE_LICENSE "${LICENSE}"
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_DIRECTORY
@@ -103,7 +111,7 @@ Section "${NAME}" SecProgram
   WriteRegStr HKCU "${UNINSTALL_KEY}" "URLInfoAbout" "${HOMEPAGE}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Uninstall.exe"'
-  WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S _?=$INSTDIR'
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
   ; What Apps & features shows as the size: the folder as installed, in KiB.
@@ -135,13 +143,52 @@ Function .onInit
   ${EndIf}
 FunctionEnd
 
+;   Uninstall.exe /S /CLEANUP _?=folder   (the copy that the uninstaller run in place starts)
+; waits until the uninstaller in the folder has ended, then removes it and the folder.
+Function un.onInit
+  ${GetParameters} $0
+  ClearErrors
+  ${GetOptions} $0 "/CLEANUP" $1
+  ${If} ${Errors}
+    Return
+  ${EndIf}
+  StrCpy $2 0
+  ${Do}
+    Delete "$INSTDIR\Uninstall.exe"
+    ${IfNot} ${FileExists} "$INSTDIR\Uninstall.exe"
+      ${Break}
+    ${EndIf}
+    Sleep 100
+    IntOp $2 $2 + 1
+  ${LoopUntil} $2 >= 300
+  RMDir "$INSTDIR"
+  ; This copy is running: it goes at the next restart where the system allows it.
+  Delete /REBOOTOK "$EXEPATH"
+  Quit
+FunctionEnd
+
 Section "Uninstall"
   Call un.WaitForProgramToEnd
   SetShellVarContext current
+  ; The program first: one that cannot be removed keeps its entries, to be uninstalled later.
+  Delete "$INSTDIR\Vellomira.exe"
+  ${If} ${FileExists} "$INSTDIR\Vellomira.exe"
+    DetailPrint "Could not remove $INSTDIR\Vellomira.exe"
+    SetErrorLevel 2
+    Return
+  ${EndIf}
   Delete "$SMPROGRAMS\${NAME}.lnk"
   DeleteRegValue HKCU "${RUN_KEY}" "${NAME}"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
-  Delete "$INSTDIR\Vellomira.exe"
   Delete "$INSTDIR\Uninstall.exe"
-  RMDir "$INSTDIR"
+  ${If} ${FileExists} "$INSTDIR\Uninstall.exe"
+    ; Run in place (_?=) it holds its own file: a copy in the temporary folder removes the
+    ; file and the folder once this process has ended with its exit code.
+    GetTempFileName $0
+    Delete $0
+    CopyFiles /SILENT "$EXEPATH" "$0.exe"
+    Exec '"$0.exe" /S /CLEANUP _?=$INSTDIR'
+  ${Else}
+    RMDir "$INSTDIR"
+  ${EndIf}
 SectionEnd

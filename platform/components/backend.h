@@ -39,6 +39,9 @@ class MessageWindowPeer {
  public:
   virtual ~MessageWindowPeer() = default;
   virtual HWND Handle() const = 0;
+  // From now on the window receives broadcasts, perhaps under a new handle; a backend
+  // whose windows always do, or that has none, has nothing to do.
+  virtual void ReceiveBroadcasts() {}
 };
 std::unique_ptr<MessageWindowPeer> CreateMessageWindowPeer(TMessageWindow& window);
 

@@ -72,6 +72,10 @@ HWND TMessageWindow::Handle() const {
   return peer_->Handle();
 }
 
+void TMessageWindow::ReceiveBroadcasts() {
+  peer_->ReceiveBroadcasts();
+}
+
 LRESULT TMessageWindow::Deliver(UINT msg, WPARAM wparam, LPARAM lparam) {
   TMessage message{msg, wparam, lparam, 0};
   Dispatch([this, &message] { handler_(message); });

@@ -70,8 +70,9 @@ struct TMessage {
   LRESULT Result = 0;
 };
 
-// A hidden top-level window (not message-only: it receives broadcasts such as
-// "TaskbarCreated") whose messages go to `handler`.
+// A hidden window whose messages go to `handler`. It receives broadcasts such as
+// "TaskbarCreated" once ReceiveBroadcasts is called (a backend may make it message-only,
+// and cheaper, until then, and give it a new handle then).
 class TMessageWindow {
  public:
   explicit TMessageWindow(std::function<void(TMessage&)> handler);
@@ -80,6 +81,7 @@ class TMessageWindow {
   TMessageWindow& operator=(const TMessageWindow&) = delete;
 
   HWND Handle() const;
+  void ReceiveBroadcasts();
   // The backend's delivery of one message: runs the handler through the event dispatch
   // and returns the message's result.
   LRESULT Deliver(UINT msg, WPARAM wparam, LPARAM lparam);

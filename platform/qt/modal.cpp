@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
@@ -138,6 +139,7 @@ int RunMessageBox(std::string_view text, std::string_view caption, UINT flags) {
   if (over == nullptr || !over->isVisible()) {
     over = nullptr;
   }
+  const QPointer<QWidget> kept(over);  // it may go during the box's loop
   QMessageBox box(icon, QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())),
                   QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
                   QMessageBox::Ok, over);
@@ -145,6 +147,11 @@ int RunMessageBox(std::string_view text, std::string_view caption, UINT flags) {
   qtbackend::x11::SetSkipTaskbar(box, qtbackend::KeepOffTaskbar());
   // Modal, with its own loop: timers keep ticking meanwhile.
   box.exec();
+  // The window it was over gets the keyboard back, and in it the control that had it, as
+  // the owner of a closed message box does on Windows: a window manager may not give it.
+  if (kept != nullptr && kept->isVisible()) {
+    kept->activateWindow();
+  }
   return 1;  // IDOK
 }
 

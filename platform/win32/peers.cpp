@@ -141,6 +141,19 @@ LRESULT OwnerWindowPeer::HandleMessage(HWND window, UINT msg, WPARAM wparam, LPA
 
 // ---- Forms
 
+namespace {
+
+// Posted to a form whose controls could not take the keyboard when it was activated: the
+// first Open shows them only after the form.
+constexpr UINT kRestoreFocusMessage = WM_APP + 0x100;
+
+bool CanTakeFocus(HWND window, HWND control) {
+  return control != nullptr && IsChild(window, control) && IsWindowVisible(control) &&
+         IsWindowEnabled(control);
+}
+
+}  // namespace
+
 FormPeer::FormPeer(ui::TForm& form)
     : form_(form),
       style_(WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN),
@@ -223,9 +236,43 @@ LRESULT FormPeer::HandleMessage(HWND window, UINT msg, WPARAM wparam, LPARAM lpa
     case WM_DPICHANGED:
       OnDpiChanged(*reinterpret_cast<const RECT*>(lparam));
       return 0;
+    case WM_ACTIVATE:
+      return OnActivate(window, wparam, lparam);
+    case kRestoreFocusMessage:
+      RestoreFocus(window);
+      return 0;
     default:
       return DefWindowProcA(window, msg, wparam, lparam);
   }
+}
+
+LRESULT FormPeer::OnActivate(HWND window, WPARAM wparam, LPARAM lparam) {
+  // As dialogs do: the focused control is kept when the form is left (for another window,
+  // a message box, the notification area) and given back when it is activated again.
+  if (LOWORD(wparam) == WA_INACTIVE) {
+    if (HWND focus = GetFocus(); focus != nullptr && IsChild(window, focus)) {
+      focus_ = focus;
+    }
+    return 0;
+  }
+  if (HIWORD(wparam) != 0 || RestoreFocus(window)) {
+    return 0;
+  }
+  PostMessageA(window, kRestoreFocusMessage, 0, 0);
+  return DefWindowProcA(window, WM_ACTIVATE, wparam, lparam);
+}
+
+bool FormPeer::RestoreFocus(HWND window) {
+  if (GetActiveWindow() != window) {
+    return false;
+  }
+  // The control that last had the keyboard, else the first of the tab order that can.
+  HWND target = CanTakeFocus(window, focus_) ? focus_ : GetNextDlgTabItem(window, nullptr, FALSE);
+  if (!CanTakeFocus(window, target)) {
+    return false;
+  }
+  SetFocus(target);
+  return true;
 }
 
 void FormPeer::OnPaint(HWND window) {

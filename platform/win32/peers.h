@@ -87,8 +87,12 @@ class FormPeer final : public PeerWindow {
   SIZE OuterSize(Scale scale) const;
   // The window's size to the client area at the scale of the monitor it is on.
   void FitToScale();
+  LRESULT OnActivate(HWND window, WPARAM wparam, LPARAM lparam);
+  bool RestoreFocus(HWND window);
 
   ui::TForm& form_;
+  // The control that had the keyboard when the form was last left; it gets it back.
+  HWND focus_ = nullptr;
   DWORD style_;
   DWORD ex_style_;
   std::string caption_;
@@ -155,10 +159,12 @@ class MessageWindowPeer final : public ui::backend::MessageWindowPeer {
   explicit MessageWindowPeer(ui::TMessageWindow& window);
   ~MessageWindowPeer() override;
   HWND Handle() const override { return window_.Get(); }
+  void ReceiveBroadcasts() override;
   LRESULT HandleMessage(HWND window, UINT msg, WPARAM wparam, LPARAM lparam);
 
  private:
   ui::TMessageWindow& target_;
+  bool top_level_ = false;
   // Off while the window is being made and destroyed: the component is not ready for
   // those messages (its handler reads the handle that CreateWindowExA has not returned yet).
   bool delivering_ = false;

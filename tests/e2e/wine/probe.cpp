@@ -17,6 +17,14 @@
 //                                  top-level window of CLASS, as a restarting shell loses
 //                                  them; prints how many were removed
 //   probe taskbar-created          broadcasts "TaskbarCreated", as a restarted shell does
+//   probe texts TITLE              one line per window below the top-level window TITLE
+//                                  that has a text: class, w h, in the font of dialogs
+//                                  ("MS Shell Dlg", 8 point) the text's width on one line
+//                                  and its height wrapped at the window's width, the text
+//   probe focus TITLE              the keyboard focus of the thread of window TITLE, as
+//                                  that thread has it: the focused window's class, x y
+//                                  relative to its top-level window's client area, and
+//                                  that window's class; "none" without a focus
 #include <windows.h>
 // After windows.h, which it needs.
 #include <shellapi.h>
@@ -158,6 +166,72 @@ int TaskbarCreated() {
   return PostMessageA(HWND_BROADCAST, message, 0, 0) ? 0 : 1;
 }
 
+BOOL CALLBACK PrintText(HWND child, LPARAM font) {
+  char name[64] = {};
+  char text[256] = {};
+  GetClassNameA(child, name, sizeof(name));
+  const int length = GetWindowTextA(child, text, sizeof(text));
+  if (length == 0) {
+    return TRUE;
+  }
+  RECT r{};
+  GetWindowRect(child, &r);
+  HDC screen = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(screen, reinterpret_cast<HFONT>(font));
+  SIZE line{};
+  GetTextExtentPoint32A(screen, text, length, &line);
+  RECT wrapped{0, 0, r.right - r.left, 0};
+  DrawTextA(screen, text, length, &wrapped, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+  SelectObject(screen, old);
+  ReleaseDC(nullptr, screen);
+  std::printf("%s %ld %ld %ld %ld %s\n", name, r.right - r.left, r.bottom - r.top, line.cx,
+              wrapped.bottom, text);
+  return TRUE;
+}
+
+int Texts(const char* title) {
+  HWND window = Find(title);
+  if (window == nullptr) {
+    return 1;
+  }
+  // The font of the other process's controls cannot be asked for; dialogs use this one.
+  HDC screen = GetDC(nullptr);
+  const int height = -MulDiv(8, GetDeviceCaps(screen, LOGPIXELSY), 72);
+  ReleaseDC(nullptr, screen);
+  HFONT font = CreateFontA(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                           DEFAULT_PITCH | FF_DONTCARE, "MS Shell Dlg");
+  EnumChildWindows(window, &PrintText, reinterpret_cast<LPARAM>(font));
+  DeleteObject(font);
+  return 0;
+}
+
+int Focus(const char* title) {
+  HWND window = Find(title);
+  if (window == nullptr) {
+    return 1;
+  }
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) {
+    return 1;
+  }
+  if (info.hwndFocus == nullptr) {
+    std::printf("none\n");
+    return 0;
+  }
+  HWND top = GetAncestor(info.hwndFocus, GA_ROOT);
+  char name[64] = {};
+  char top_name[64] = {};
+  GetClassNameA(info.hwndFocus, name, sizeof(name));
+  GetClassNameA(top, top_name, sizeof(top_name));
+  RECT r{};
+  GetWindowRect(info.hwndFocus, &r);
+  MapWindowPoints(HWND_DESKTOP, top, reinterpret_cast<POINT*>(&r), 2);
+  std::printf("%s %ld %ld %s\n", name, r.left, r.top, top_name);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -188,9 +262,15 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "taskbar-created") == 0) {
     return TaskbarCreated();
   }
+  if (argc == 3 && std::strcmp(argv[1], "texts") == 0) {
+    return Texts(argv[2]);
+  }
+  if (argc == 3 && std::strcmp(argv[1], "focus") == 0) {
+    return Focus(argv[2]);
+  }
   std::fprintf(
       stderr,
       "usage: probe artwork Y M D | month Y M | client T | window T | controls T | list T N |"
-      " drop-icons CLASS | taskbar-created\n");
+      " drop-icons CLASS | taskbar-created | texts T | focus T\n");
   return 2;
 }
