@@ -75,50 +75,50 @@ void Place(ui::TControl& control, const ui::TRect& b) {
   control.SetBounds(b.Left, b.Top, b.Width, b.Height);
 }
 
-ui::TLabel& MakeLabel(TForm1& form, const LabelSpec& spec) {
+ui::TLabel& MakeLabel(TForm1& form, const LabelSpec& layout) {
   auto& label = ui::Make<ui::TLabel>(form);
-  label.Name = spec.Name;
+  label.Name = layout.Name;
   label.SetParent(&form);
-  Place(label, spec.Bounds);
-  label.SetFont(spec.Font);
+  Place(label, layout.Bounds);
+  label.SetFont(layout.Font);
   label.Transparent = true;
   label.AutoSize = true;
-  label.SetCaption(std::string(spec.Caption));
+  label.SetCaption(std::string(layout.Caption));
   return label;
 }
 
 // A symbol or background picture drawn on the window itself, or a moon picture on the panel.
-ui::TImage& MakeImage(TForm1& form, ui::TWinControl& parent, const ImageSpec& spec) {
+ui::TImage& MakeImage(TForm1& form, ui::TWinControl& parent, const ImageSpec& layout) {
   auto& image = ui::Make<ui::TImage>(form);
-  image.Name = spec.Name;
+  image.Name = layout.Name;
   image.SetParent(&parent);
-  Place(image, spec.Bounds);
-  image.Stretch = spec.Stretch;
-  image.AutoSize = spec.AutoSize;
-  image.SetPicture(Bitmap(spec.Asset));
+  Place(image, layout.Bounds);
+  image.Stretch = layout.Stretch;
+  image.AutoSize = layout.AutoSize;
+  image.SetPicture(Bitmap(layout.Asset));
   return image;
 }
 
-ui::TButton& MakeButton(TForm1& form, const ButtonSpec& spec) {
+ui::TButton& MakeButton(TForm1& form, const ButtonSpec& layout) {
   auto& button = ui::Make<ui::TButton>(form);
-  button.Name = spec.Name;
+  button.Name = layout.Name;
   button.SetParent(&form);
-  Place(button, spec.Bounds);
-  button.SetCaption(spec.Caption);
-  button.TabOrder = spec.TabOrder;
+  Place(button, layout.Bounds);
+  button.SetCaption(layout.Caption);
+  button.TabOrder = layout.TabOrder;
   return button;
 }
 
-ui::TListBox& MakeList(TForm1& form, const ListSpec& spec) {
+ui::TListBox& MakeList(TForm1& form, const ListSpec& layout) {
   auto& list = ui::Make<ui::TListBox>(form);
-  list.Name = spec.Name;
+  list.Name = layout.Name;
   list.SetParent(&form);
-  list.SetBounds(spec.Left, spec.Top, spec.Width, 57);
+  list.SetBounds(layout.Left, layout.Top, layout.Width, 57);
   list.ItemHeight = 13;
-  list.TabOrder = spec.TabOrder;
+  list.TabOrder = layout.TabOrder;
   std::vector<std::string> items;
-  items.reserve(static_cast<std::size_t>(spec.Last - spec.First + 1));
-  for (int v = spec.First; v <= spec.Last; ++v) {
+  items.reserve(static_cast<std::size_t>(layout.Last - layout.First + 1));
+  for (int v = layout.First; v <= layout.Last; ++v) {
     items.push_back(std::to_string(v));
   }
   list.SetItems(std::move(items));
