@@ -36,6 +36,8 @@ vm_start_xvfb 1024x768x24
 vm_start_wm
 vm_start_tray trayer
 [ -r "$VM_FAKETIME_LIB" ] || vm_fail "libfaketime is missing ($VM_FAKETIME_LIB)"
+# Every clock call reads the timestamp file (FAKETIME_NO_CACHE), which slows the walk on
+# a loaded machine: its pictures are given 30 s each (it takes 3 s at most when idle).
 # Qt's own event dispatcher: under a moved monotonic clock the GLib one left the 100 ms
 # walk stalled in 2 runs of 5 (0 of 4 with this one).
 vm_spawn app env QT_NO_GLIB=1 LD_PRELOAD="$VM_FAKETIME_LIB" FAKETIME_TIMESTAMP_FILE="$clock" \
@@ -56,26 +58,26 @@ vm_key_steps() {
 }
 vm_open_from_tray
 vm_wait 10 "the window open" vm_form_shown
-vm_wait 10 "today's moon picture" vm_panel_shows 02-open
+vm_wait 30 "today's moon picture" vm_panel_shows 02-open
 vm_form_origin
 vm_click $((FX + 328 + 20)) $((FY + 24 + 2 + 6))
 step=$(printf '%d-%02d-%02d' $((year - 3)) "$month" "$day")
 vm_expect "$step"
-vm_wait 10 "the picture of $step, the year list's top row" vm_panel_shows 02-top-year
+vm_wait 30 "the picture of $step, the year list's top row" vm_panel_shows 02-top-year
 vm_key_steps $((1987 - (year - 3)))
 step=$(printf '1987-%02d-%02d' "$month" "$day")
 vm_expect "$step"
-vm_wait 10 "the picture of $step" vm_panel_shows 02-year
+vm_wait 30 "the picture of $step" vm_panel_shows 02-year
 top_month=$((month > 4 ? month - 3 : 1))
 vm_click $((FX + 400 + 12)) $((FY + 24 + 2 + 6))
 step=$(printf '1987-%02d-%02d' "$top_month" "$day")
 vm_expect "$step"
-vm_wait 10 "the picture of $step, the month list's top row" vm_panel_shows 02-top-month
+vm_wait 30 "the picture of $step, the month list's top row" vm_panel_shows 02-top-month
 vm_key_steps $((6 - top_month))
 vm_expect "$today"
 expect_today="$EXPECT"
 EXPECT="$browsed"
-vm_wait 10 "the picture of $browsed_date" vm_panel_shows 02-browsed
+vm_wait 30 "the picture of $browsed_date" vm_panel_shows 02-browsed
 vm_wait 5 "the day lists of June 1987" vm_daylists_show 02-browsed-lists
 EXPECT="$expect_today"
 
@@ -92,7 +94,7 @@ xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) mousemove_relati
 
 vm_open_from_tray
 vm_wait 10 "the window open" vm_form_shown
-vm_wait 10 "today's moon picture after the refresh" vm_panel_shows 04-refreshed
+vm_wait 30 "today's moon picture after the refresh" vm_panel_shows 04-refreshed
 vm_wait 5 "today's day lists after the refresh" vm_daylists_show 04-refreshed-lists
 vm_wait 5 "today's phase icon after the refresh" vm_icon_shows 05-refreshed-icon
 vm_log "pass"

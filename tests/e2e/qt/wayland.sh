@@ -18,30 +18,53 @@ vm_wl_begin() {
   vm_session_begin "${VM_ARTIFACTS:-}"
   command -v sway >/dev/null && command -v waybar >/dev/null && command -v grim >/dev/null ||
     vm_fail "sway, waybar and grim are needed (tools/install-deps.sh --all)"
+  VM_WL_DIR=$VM_WORK
+  VM_WL_POINTER="$(dirname "${BASH_SOURCE[0]}")/wl_pointer.py"
   if [ "$(id -u)" -eq 0 ]; then
     id "$VM_WL_USER" >/dev/null 2>&1 ||
       useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$VM_WL_USER" ||
       vm_fail "could not make the user $VM_WL_USER"
+    # The desktop's user may not reach the build tree (a clone in /root, say): its runtime
+    # and home directories, its files and the program go to a directory of its own.
+    VM_WL_DIR=$(mktemp -d /tmp/vm-wayland.XXXXXX)
+    chmod 0711 "$VM_WL_DIR"
+    mkdir -p "$VM_WL_DIR/runtime" "$VM_WL_DIR/home"
+    chmod 0700 "$VM_WL_DIR/runtime"
+    export XDG_RUNTIME_DIR="$VM_WL_DIR/runtime" HOME="$VM_WL_DIR/home"
     chown "$VM_WL_USER" "$XDG_RUNTIME_DIR" "$HOME"
+    install -m 0755 "$VM_PROGRAM" "$VM_WL_DIR/vellomira"
+    VM_PROGRAM=$VM_WL_DIR/vellomira
+    install -m 0644 "$VM_WL_POINTER" "$VM_WL_DIR/wl_pointer.py"
+    VM_WL_POINTER=$VM_WL_DIR/wl_pointer.py
+    trap vm_wl_end EXIT
     VM_AS=(runuser -u "$VM_WL_USER" --)
   else
     VM_AS=()
   fi
   VM_WL_ENV=(PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 HOME="$HOME" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR"
              DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/bus")
-  cat >"$VM_WORK/sway.conf" <<'CONF'
+  cat >"$VM_WL_DIR/sway.conf" <<'CONF'
 output HEADLESS-1 resolution 1024x768 position 0 0
 xwayland disable
 default_border none
 default_floating_border none
 CONF
-  cat >"$VM_WORK/waybar.json" <<'CONF'
+  cat >"$VM_WL_DIR/waybar.json" <<'CONF'
 {"layer": "top", "position": "top", "height": VM_WL_BAR, "modules-right": ["tray"],
  "tray": {"icon-size": VM_WL_ICON_SIZE, "spacing": 4}}
 CONF
-  sed -i "s/VM_WL_ICON_SIZE/$VM_WL_ICON_SIZE/; s/VM_WL_BAR/$VM_WL_BAR/" "$VM_WORK/waybar.json"
-  printf 'window#waybar { background: #303030; }\n' >"$VM_WORK/waybar.css"
-  chmod a+r "$VM_WORK"/*.conf "$VM_WORK"/*.json "$VM_WORK"/*.css
+  sed -i "s/VM_WL_ICON_SIZE/$VM_WL_ICON_SIZE/; s/VM_WL_BAR/$VM_WL_BAR/" "$VM_WL_DIR/waybar.json"
+  printf 'window#waybar { background: #303030; }\n' >"$VM_WL_DIR/waybar.css"
+  chmod a+r "$VM_WL_DIR"/*.conf "$VM_WL_DIR"/*.json "$VM_WL_DIR"/*.css
+}
+
+# The session's end as in desktop.sh, then the desktop user's directory goes.
+vm_wl_end() {
+  local rc=$?
+  (exit "$rc")
+  vm_session_end
+  rm -rf "$VM_WL_DIR"
+  return "$rc"
 }
 
 # vm_as COMMAND...: COMMAND as the desktop's user, with only the desktop's environment.
@@ -55,7 +78,7 @@ vm_wl_ipc() { find "$XDG_RUNTIME_DIR" -maxdepth 1 -name 'sway-ipc.*.sock' -type 
 # vm_wl_start_desktop: sway, the session bus, the pointer; exports nothing to this shell.
 vm_wl_start_desktop() {
   vm_spawn sway "${VM_AS[@]}" env -i "${VM_WL_ENV[@]}" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 \
-    WLR_RENDERER=pixman sway -c "$VM_WORK/sway.conf"
+    WLR_RENDERER=pixman sway -c "$VM_WL_DIR/sway.conf"
   vm_wait 20 "sway's Wayland socket" vm_wl_socket
   vm_wait 20 "sway's IPC socket" vm_wl_ipc
   VM_WL_ENV+=(WAYLAND_DISPLAY="$(basename "$(find "$XDG_RUNTIME_DIR" -maxdepth 1 -name 'wayland-[0-9]' -type s | head -1)")"
@@ -63,11 +86,11 @@ vm_wl_start_desktop() {
   vm_spawn bus "${VM_AS[@]}" env -i "${VM_WL_ENV[@]}" dbus-daemon --session --nofork --nopidfile \
     --address="unix:path=$XDG_RUNTIME_DIR/bus"
   vm_wait 10 "the session bus" test -S "$XDG_RUNTIME_DIR/bus"
-  mkfifo "$VM_WORK/pointer.in"
-  chmod a+rw "$VM_WORK/pointer.in"
+  mkfifo "$VM_WL_DIR/pointer.in"
+  chmod a+rw "$VM_WL_DIR/pointer.in"
   vm_spawn pointer "${VM_AS[@]}" env -i "${VM_WL_ENV[@]}" sh -c 'exec python3 "$1" <"$2"' pointer \
-    "$(dirname "${BASH_SOURCE[0]}")/wl_pointer.py" "$VM_WORK/pointer.in"
-  exec 8>"$VM_WORK/pointer.in"
+    "$VM_WL_POINTER" "$VM_WL_DIR/pointer.in"
+  exec 8>"$VM_WL_DIR/pointer.in"
   vm_wait 10 "the virtual pointer" grep -qx ready "$VM_WORK/pointer.log"
   VM_POINTER_ANSWERS=0
 }
@@ -86,7 +109,7 @@ vm_wl_click() {
 }
 
 vm_waybar_start() {
-  vm_spawn waybar vm_as_exec waybar -c "$VM_WORK/waybar.json" -s "$VM_WORK/waybar.css"
+  vm_spawn waybar vm_as_exec waybar -c "$VM_WL_DIR/waybar.json" -s "$VM_WL_DIR/waybar.css"
   vm_wait 20 "waybar's StatusNotifierWatcher" vm_watcher_owned
 }
 vm_watcher_owned() {
