@@ -13,6 +13,10 @@
   xtool.py crop SHOT X Y W H OUT       saves a region of SHOT
   xtool.py find SHOT REF [X Y W H]     prints "x y" where REF lies, pixel for pixel, in
                                        SHOT (or in its region X Y W H); exit 1 if nowhere
+  xtool.py find-near SHOT REF SIZE LIMIT [X Y W H [MARGIN]]
+                                       prints "x y diff" where REF, framed by MARGIN
+                                       black pixels and resized to SIZE, lies within a
+                                       mean difference of LIMIT; exit 1 if nowhere
 
 A window that is gone (destroyed between the caller finding it and this query) is
 said on stderr, "xtool: window 0x... is gone", and the verb exits 2: callers that walk a
@@ -202,13 +206,19 @@ def find(shot, ref, x=0, y=0, w=None, h=None):
     return 1
 
 
-def find_near(shot, ref, size, limit, x=0, y=0, w=None, h=None):
+def find_near(shot, ref, size, limit, x=0, y=0, w=None, h=None, margin=0):
     """Where REF, resized to SIZE x SIZE with an area filter, stands in the region within
     a mean difference of LIMIT grey levels: a host that draws a larger image of ours at
-    its own smaller size, with its own filter."""
+    its own smaller size, with its own filter. MARGIN frames REF first with that many
+    pixels of a black panel's background: a host that took a margin around the image."""
     import numpy as np
     from PIL import Image
-    want = np.asarray(Image.open(ref).convert("RGB").resize((size, size), Image.BOX)).astype(int)
+    image = Image.open(ref).convert("RGB")
+    if margin:
+        framed = Image.new("RGB", (image.width + 2 * margin, image.height + 2 * margin))
+        framed.paste(image, (margin, margin))
+        image = framed
+    want = np.asarray(image.resize((size, size), Image.BOX)).astype(int)
     got = np.asarray(Image.open(shot).convert("RGB")).astype(int)
     w = got.shape[1] - x if w is None else w
     h = got.shape[0] - y if h is None else h
@@ -239,7 +249,7 @@ def main(argv):
     elif cmd == "has-net-wm-state":
         return has_net_wm_state(args[0], args[1])
     elif cmd == "find-near":
-        return find_near(args[0], args[1], int(args[2]), float(args[3]), *map(int, args[4:8]))
+        return find_near(args[0], args[1], int(args[2]), float(args[3]), *map(int, args[4:9]))
     elif cmd == "region-equal":
         nums = [int(a) for a in args[1:3]] + [args[3]] + [int(a) for a in args[4:]]
         return region_equal(args[0], *nums)

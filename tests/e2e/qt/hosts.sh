@@ -1,6 +1,7 @@
 # The real notification-area hosts of the X11 desktops, each on a private session bus:
 # xfce4-panel (its systray plugin speaks XEmbed and StatusNotifierItem both) under xfwm4,
-# and lxqt-panel's statusnotifier plugin under openbox. Sourced after common.sh.
+# and lxqt-panel under openbox, with its statusnotifier plugin or its XEmbed tray plugin.
+# Sourced after common.sh.
 
 # vm_start_session_bus: a private session bus; exports DBUS_SESSION_BUS_ADDRESS.
 vm_start_session_bus() {
@@ -63,11 +64,14 @@ vm_start_xfce_panel() {
   vm_wait 30 "xfce4-panel's StatusNotifierWatcher" vm_sni_watcher_up
 }
 
-# vm_lxqt_panel_config: one bottom panel with the statusnotifier plugin alone.
+# vm_lxqt_panel_config [PLUGIN...]: one bottom panel with these plugins (statusnotifier
+# alone by default).
 vm_lxqt_panel_config() {
-  local dir="$HOME/.config/lxqt"
+  local dir="$HOME/.config/lxqt" plugin list
+  [ $# -gt 0 ] || set -- statusnotifier
+  list=$(IFS=,; echo "$*")
   mkdir -p "$dir"
-  cat >"$dir/panel.conf" <<'INI'
+  sed "s/PLUGINS/$list/" >"$dir/panel.conf" <<'INI'
 [General]
 __userfile__=true
 panels=panel1
@@ -81,20 +85,28 @@ iconSize=16
 lineCount=1
 lockPanel=true
 panelSize=24
-plugins=statusnotifier
+plugins=PLUGINS
 position=Bottom
 width=100
 width-percent=true
-
-[statusnotifier]
-type=statusnotifier
 INI
+  for plugin; do
+    printf '\n[%s]\ntype=%s\n' "$plugin" "$plugin" >>"$dir/panel.conf"
+  done
 }
 
+# vm_start_lxqt_panel: lxqt-panel; waits until its plugin serves: the tray selection
+# owned, or the StatusNotifierWatcher name.
 vm_start_lxqt_panel() {
-  [ -f "$HOME/.config/lxqt/panel.conf" ] || vm_lxqt_panel_config
+  local conf="$HOME/.config/lxqt/panel.conf"
+  [ -f "$conf" ] || vm_lxqt_panel_config
   vm_spawn tray lxqt-panel
-  vm_wait 30 "lxqt-panel's StatusNotifierWatcher" vm_sni_watcher_up
+  if grep -qx '\[tray\]' "$conf"; then
+    vm_wait 30 "lxqt-panel's tray selection" vm_tray_present
+  fi
+  if grep -qx '\[statusnotifier\]' "$conf"; then
+    vm_wait 30 "lxqt-panel's StatusNotifierWatcher" vm_sni_watcher_up
+  fi
 }
 
 # vm_icon_at REF: sets IX IY where the picture REF lies in a fresh screenshot's bottom
@@ -117,6 +129,16 @@ vm_sni_icon_at() {
     return 0
   fi
   return 1
+}
+
+# vm_proxied_icon_at [SHOT]: the icon on the panel as lxqt-panel's tray plugin shows a
+# docked window: what the window draws, cut to its opaque part and a 1-px margin, drawn
+# at 16 px. Our window is larger than every image, so it draws the 64-px one; sets IX IY.
+vm_proxied_icon_at() {
+  local shot at
+  shot=$(vm_shot "${1:-panel}")
+  at=$($VM_XTOOL find-near "$shot" "$EXPECT/icon-64.png" 16 3 0 728 1024 40 1) || return 1
+  read -r IX IY _ <<<"$at"
 }
 
 # vm_watch_menus: records every dbusmenu call and reply on the bus in $VM_WORK/menus.log.
@@ -163,14 +185,23 @@ vm_host_menu_item() {
 }
 
 # vm_host_session HOST ROUTE: one session on a real host, as its script describes it.
-# HOST: xfce (xfce4-panel under xfwm4) or lxqt (lxqt-panel's statusnotifier plugin under
-# openbox); ROUTE: sni (the program on the session bus) or xembed (the program off it).
+# HOST: xfce (xfce4-panel under xfwm4) or lxqt (lxqt-panel under openbox); ROUTE: sni or
+# xembed. xfce4-panel offers both: the program on the session bus takes SNI, off it
+# XEmbed. lxqt-panel has one plugin for each: the statusnotifier plugin, or the tray
+# plugin, which docks XEmbed icons in a window of its own, off screen, and shows what they
+# draw there as a StatusNotifierItem of its own in the statusnotifier plugin beside it.
 vm_host_session() {
-  local host=$1 route=$2 today="2026-12-20" start_host menu_name wm
+  local host=$1 route=$2 today="2026-12-20" start_host menu_name wm off_bus=0 drawn=self
+  case $host/$route in
+    xfce/sni) drawn=host ;;
+    xfce/xembed) off_bus=1 ;;
+    lxqt/sni) drawn=host; vm_lxqt_panel_config statusnotifier ;;
+    lxqt/xembed) off_bus=1 drawn=host; vm_lxqt_panel_config statusnotifier tray ;;
+    *) vm_fail "unknown host and route $host $route" ;;
+  esac
   case $host in
     xfce) start_host=vm_start_xfce_panel menu_name=wrapper-2.0 wm=xfwm4 ;;
     lxqt) start_host=vm_start_lxqt_panel menu_name=lxqt-panel wm=openbox ;;
-    *) vm_fail "unknown host $host" ;;
   esac
   vm_start_xvfb 1024x768x24
   vm_start_session_bus
@@ -178,23 +209,26 @@ vm_host_session() {
   "$start_host"
   vm_watch_menus
   vm_expect "$today"
-  if [ "$route" = xembed ]; then
+  if [ "$off_bus" = 1 ]; then
     DBUS_SESSION_BUS_ADDRESS="disabled:" vm_app_start "$today 12:00:00"
   else
     vm_app_start "$today 12:00:00"
   fi
 
-  # The route taken, and the icon in the panel.
+  # The route taken, and the icon in the panel: drawn by us in the slot the tray gives,
+  # or by the panel from the image it was given or took from our docked window.
   on_route() {
     if [ "$route" = sni ]; then
       [ -z "$(vm_icon_window)" ] && vm_sni_icon_at "$1"
+    elif [ "$drawn" = host ]; then
+      vm_icon_docked && vm_proxied_icon_at "$1"
     else
       vm_icon_docked && vm_icon_shows "$1"
     fi
   }
   icon_point() {
-    if [ "$route" = sni ]; then
-      vm_sni_icon_at
+    if [ "$drawn" = host ]; then
+      if [ "$route" = sni ]; then vm_sni_icon_at; else vm_proxied_icon_at; fi
       PX=$((IX + 8))
       PY=$((IY + 8))
     else

@@ -160,18 +160,20 @@ vm_wl_form() {
 }
 vm_wl_no_form() { ! vm_wl_form; }
 
-# vm_wl_changed BEFORE AFTER: the box where AFTER differs from BEFORE below the bar; sets
-# MX MY MW MH. A menu shows itself so, whichever kind of surface it is.
+# vm_wl_changed BEFORE AFTER: the box where AFTER differs from BEFORE outside the icon's
+# cell in the bar (a press may shade it); sets MX MY MW MH. A menu shows itself so,
+# whichever kind of surface it is and wherever it hangs, over the bar or below it.
 vm_wl_changed() {
   local box
-  box=$("$VM_PY" - "$VM_WORK/$1.png" "$VM_WORK/$2.png" "$VM_WL_BAR" <<'PY'
+  box=$("$VM_PY" - "$VM_WORK/$1.png" "$VM_WORK/$2.png" "$IX" "$VM_WL_ICON_SIZE" "$VM_WL_BAR" <<'PY'
 import sys
 import numpy as np
 from PIL import Image
 a = np.asarray(Image.open(sys.argv[1]).convert("RGB")).astype(int)
 b = np.asarray(Image.open(sys.argv[2]).convert("RGB")).astype(int)
 diff = np.any(a != b, axis=2)
-diff[:int(sys.argv[3])] = False
+ix, size, bar = (int(v) for v in sys.argv[3:6])
+diff[:bar, max(ix - 4, 0):ix + size + 4] = False
 ys, xs = np.nonzero(diff)
 if len(xs) == 0:
     sys.exit(1)

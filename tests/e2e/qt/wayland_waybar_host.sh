@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # waybar as a host that comes and goes: a right press shows our menu (through the menu
-# the item exports), and after waybar is restarted, five times, the icon is back each time.
+# the item exports), after waybar is restarted, five times, the icon is back each time, and
+# the last one's menu still carries our items: its Exit ends the program.
 set -euo pipefail
 . "$(dirname "$0")/wayland.sh"
 
@@ -32,4 +33,12 @@ for round in 1 2 3 4 5; do
   vm_wait 20 "the item registered again ($round)" vm_sni_registered
   vm_wait 20 "today's icon in the bar again ($round)" vm_wl_icon_at "04-back-$round"
 done
+
+vm_pointer "move $((IX + VM_WL_ICON_SIZE / 2)) $((IY + VM_WL_ICON_SIZE / 2))"
+vm_wl_shot 05-before >/dev/null
+vm_pointer "click right"
+vm_wait 10 "the menu of the restarted waybar" vm_wl_menu_opened 05-before 06-menu
+vm_wl_menu_item 2
+vm_wait 10 "the program ended by its Exit" vm_ended app
+vm_wait 10 "the item gone from waybar" vm_sni_none
 vm_log "pass"
