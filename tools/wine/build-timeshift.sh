@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the wall-clock shift library (timeshift.c) for both word sizes:
+# Builds the clock-shift library (timeshift.c) for both word sizes:
 #   OUT/lib/x86_64-linux-gnu/vm-timeshift.so and OUT/lib/i386-linux-gnu/vm-timeshift.so
 # and prints the LD_PRELOAD value that picks the right one in each process ($LIB).
 set -euo pipefail

@@ -4,7 +4,8 @@
 # The window, opened again, shows today's picture, and the icon today's phase.
 #
 # Wine's window timers expire in the wineserver, on its monotonic clock: the server runs
-# with hourshift.c, whose shift is moved by an hour and a minute at the step "an hour later".
+# with the clock-shift library reading its monotonic shift from a file, which is moved on
+# by an hour and a minute at the step "an hour later".
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine-desktop.sh"
@@ -18,13 +19,10 @@ vm_wine_begin "${VM_ARTIFACTS:-}"
 hours="$VM_WORK/hour-shift"
 set_hour_shift() { printf '%-19s\n' "$1" | dd of="$hours" conv=notrunc status=none; }
 printf '%-19s\n' 0 >"$hours"
-mkdir -p "$VM_WORK/hourshift/lib/x86_64-linux-gnu" "$VM_WORK/hourshift/lib/i386-linux-gnu"
-gcc -O2 -shared -fPIC -fno-builtin -o "$VM_WORK/hourshift/lib/x86_64-linux-gnu/vm-hourshift.so" "$here/hourshift.c"
-gcc -m32 -O2 -shared -fPIC -fno-builtin -nostdlib -o "$VM_WORK/hourshift/lib/i386-linux-gnu/vm-hourshift.so" "$here/hourshift.c"
 vm_stop wineserver
 wineserver -k 2>/dev/null || true
 wineserver -w 2>/dev/null || true
-vm_spawn hourserver env VM_HOUR_SHIFT_FILE="$hours" LD_PRELOAD="$VM_WORK/hourshift/\$LIB/vm-hourshift.so" wineserver -f -p
+vm_spawn hourserver env VM_MONOTONIC_SHIFT_FILE="$hours" LD_PRELOAD="$VM_PRELOAD" wineserver -f -p
 vm_spawn wineboot2 wine wineboot
 vm_wait 60 "Wine's services again" vm_ended wineboot2
 
