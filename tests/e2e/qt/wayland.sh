@@ -108,6 +108,22 @@ vm_wl_click() {
   vm_pointer "click ${3:-left}"
 }
 
+# vm_wl_app_session TODAY: the desktop, waybar, and the program on TODAY at noon; waits for
+# its item in the bar (today's icon, pixel for pixel: IX IY) and for no window after the
+# start-up walk.
+vm_wl_app_session() {
+  vm_wl_begin
+  vm_expect "$1"
+  vm_wl_start_desktop
+  vm_waybar_start
+  vm_spawn app vm_as_exec LD_PRELOAD="$VM_FAKETIME_LIB" FAKETIME="@$1 12:00:00" \
+    FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME_DONT_RESET=1 "$VM_PROGRAM"
+  vm_wait 20 "an item registered with waybar" vm_sni_registered
+  vm_wait 20 "today's icon in the bar at $VM_WL_ICON_SIZE px, pixel for pixel" vm_wl_icon_at 01-icon
+  vm_log "icon at $IX,$IY"
+  vm_wait 15 "no window after the start-up walk" vm_wl_no_form
+}
+
 vm_waybar_start() {
   vm_spawn waybar vm_as_exec waybar -c "$VM_WL_DIR/waybar.json" -s "$VM_WL_DIR/waybar.css"
   vm_wait 20 "waybar's StatusNotifierWatcher" vm_watcher_owned

@@ -6,18 +6,7 @@
 set -euo pipefail
 . "$(dirname "$0")/wayland.sh"
 
-today="2026-12-20"
-vm_wl_begin
-vm_expect "$today"
-vm_wl_start_desktop
-vm_waybar_start
-
-vm_spawn app vm_as_exec LD_PRELOAD="$VM_FAKETIME_LIB" FAKETIME="@$today 12:00:00" \
-  FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME_DONT_RESET=1 "$VM_PROGRAM"
-vm_wait 20 "an item registered with waybar" vm_sni_registered
-vm_wait 20 "today's icon in the bar at $VM_WL_ICON_SIZE px, pixel for pixel" vm_wl_icon_at 01-icon
-vm_log "icon at $IX,$IY"
-vm_wait 15 "no window after the start-up walk" vm_wl_no_form
+vm_wl_app_session 2026-12-20
 grep -q "xcb\\|Could not" "$VM_WORK/app.log" && vm_fail "the program did not start on Wayland: $(cat "$VM_WORK/app.log")"
 
 # A left press on the icon: our menu. A second press closes it.

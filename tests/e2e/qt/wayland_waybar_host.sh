@@ -5,17 +5,7 @@
 set -euo pipefail
 . "$(dirname "$0")/wayland.sh"
 
-today="2026-12-20"
-vm_wl_begin
-vm_expect "$today"
-vm_wl_start_desktop
-vm_waybar_start
-
-vm_spawn app vm_as_exec LD_PRELOAD="$VM_FAKETIME_LIB" FAKETIME="@$today 12:00:00" \
-  FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME_DONT_RESET=1 "$VM_PROGRAM"
-vm_wait 20 "an item registered with waybar" vm_sni_registered
-vm_wait 20 "today's icon in the bar" vm_wl_icon_at 01-icon
-vm_wait 15 "no window after the start-up walk" vm_wl_no_form
+vm_wl_app_session 2026-12-20
 
 # A right press: waybar shows the item's menu; its first item opens the window.
 vm_pointer "move $((IX + VM_WL_ICON_SIZE / 2)) $((IY + VM_WL_ICON_SIZE / 2))"
