@@ -95,7 +95,7 @@ INI
   done
 }
 
-# vm_start_lxqt_panel: lxqt-panel; waits until its plugin serves: the tray selection
+# vm_start_lxqt_panel: lxqt-panel; waits until its plugins serve: the tray selection
 # owned, or the StatusNotifierWatcher name.
 vm_start_lxqt_panel() {
   local conf="$HOME/.config/lxqt/panel.conf"
@@ -141,7 +141,7 @@ vm_proxied_icon_at() {
   read -r IX IY _ <<<"$at"
 }
 
-# vm_watch_menus: records every dbusmenu call and reply on the bus in $VM_WORK/menus.log.
+# vm_watch_menus: records every dbusmenu call and reply on the bus in $VM_WORK/monitor.log.
 vm_watch_menus() {
   vm_spawn monitor dbus-monitor --session "interface='com.canonical.dbusmenu'" "type='method_return'"
   vm_wait 10 "the bus monitor" grep -q . "$VM_WORK/monitor.log"
