@@ -7,6 +7,13 @@
 VM_FAKETIME_LIB=${VM_FAKETIME_LIB:-/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1}
 VM_TITLE="Vellomira V1.5"
 
+# vm_start_session_bus: a private session bus; exports DBUS_SESSION_BUS_ADDRESS.
+vm_start_session_bus() {
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/bus"
+  vm_spawn bus dbus-daemon --session --nofork --nopidfile --address="$DBUS_SESSION_BUS_ADDRESS"
+  vm_wait 10 "the session bus" test -S "$XDG_RUNTIME_DIR/bus"
+}
+
 # vm_app_start "YYYY-MM-DD hh:mm:ss": the program, with the wall clock starting there and
 # running on (monotonic time, which drives the timers, is left alone).
 vm_app_start() {

@@ -3,13 +3,6 @@
 # and lxqt-panel under openbox, with its statusnotifier plugin or its XEmbed tray plugin.
 # Sourced after common.sh.
 
-# vm_start_session_bus: a private session bus; exports DBUS_SESSION_BUS_ADDRESS.
-vm_start_session_bus() {
-  export DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/bus"
-  vm_spawn bus dbus-daemon --session --nofork --nopidfile --address="$DBUS_SESSION_BUS_ADDRESS"
-  vm_wait 10 "the session bus" test -S "$XDG_RUNTIME_DIR/bus"
-}
-
 vm_bus_has() {
   local reply
   reply=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus / \

@@ -16,9 +16,7 @@ vm_start_wm
 vm_start_tray trayer
 vm_expect "$today"
 
-export DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/bus"
-vm_spawn bus dbus-daemon --session --nofork --nopidfile --address="$DBUS_SESSION_BUS_ADDRESS"
-vm_wait 10 "the session bus" test -S "$XDG_RUNTIME_DIR/bus"
+vm_start_session_bus
 
 # host_start NAME [ARGS]: a stand-in host reading commands from $VM_WORK/NAME.in on fd 7.
 host_start() {

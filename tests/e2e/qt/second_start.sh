@@ -14,9 +14,7 @@ vm_start_wm
 vm_start_tray trayer
 vm_expect "$today"
 if [ "$mode" = bus ]; then
-  export DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/bus"
-  vm_spawn bus dbus-daemon --session --nofork --nopidfile --address="$DBUS_SESSION_BUS_ADDRESS"
-  vm_wait 10 "the session bus" test -S "$XDG_RUNTIME_DIR/bus"
+  vm_start_session_bus
 fi
 
 second_start() {

@@ -15,9 +15,7 @@ vm_start_xvfb 1024x768x24
 vm_start_wm
 vm_expect "$today"
 
-export DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/bus"
-vm_spawn bus dbus-daemon --session --nofork --nopidfile --address="$DBUS_SESSION_BUS_ADDRESS"
-vm_wait 10 "the session bus" test -S "$XDG_RUNTIME_DIR/bus"
+vm_start_session_bus
 mkfifo "$VM_WORK/host.in"
 vm_spawn host sh -c 'exec "$1" <"$2"' host "$VM_SNI_HOST" "$VM_WORK/host.in"
 exec 7>"$VM_WORK/host.in"
