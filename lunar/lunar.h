@@ -18,6 +18,7 @@ struct Date {
   std::uint16_t day = 0;
   std::uint16_t month = 0;
   std::uint16_t year = 0;
+  friend constexpr bool operator==(const Date&, const Date&) = default;
 };
 
 // The Julian day number of a Gregorian date (DayNumber.h).

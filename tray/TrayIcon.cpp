@@ -68,6 +68,11 @@ void TTrayIcon::SetHint(std::string hint) {
   ModifyIcon();
 }
 
+void TTrayIcon::SetDescription(std::string description) {
+  description_ = std::move(description);
+  message_window_->SetIconDescription(kIconId, description_);
+}
+
 void TTrayIcon::SetShowHint(bool show) {
   show_hint_ = show;
   ModifyIcon();

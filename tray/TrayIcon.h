@@ -39,6 +39,11 @@ class TTrayIcon : public ui::TComponent {
   void SetHint(std::string hint);
   bool ShowHint() const { return show_hint_; }
   void SetShowHint(bool show);
+  // A longer text than the tip, for hosts that show one beside it (a StatusNotifierItem's
+  // tooltip description) and for screen readers; the tip itself stays Hint. Sent at once,
+  // whether or not the icon is in the area.
+  const std::string& Description() const { return description_; }
+  void SetDescription(std::string description);
 
   const NOTIFYICONDATAA& NotifyData() const { return notify_data_; }
   bool FirstRestore() const { return first_restore_; }
@@ -137,4 +142,6 @@ class TTrayIcon : public ui::TComponent {
   std::unique_ptr<ui::TTimer> retry_timer_;
   unsigned waited_ms_ = 0;
   bool within_reach_ = false;
+
+  std::string description_;
 };

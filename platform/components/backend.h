@@ -28,6 +28,9 @@ class WindowPeer {
   virtual void Sync() = 0;
   // A graphic child's area must be painted again.
   virtual void Invalidate(const TRect& area) = 0;
+  // The accessible name or description of this control, or of one of its graphic
+  // children, changed; a backend without screen-reader support has nothing to do.
+  virtual void AccessibilityChanged(TControl& /*control*/) {}
 };
 
 // Made when the control's handle is first needed; the parent's peer exists already.
@@ -57,6 +60,12 @@ std::unique_ptr<TimerPeer> CreateTimerPeer(TTimer& timer);
 // Icon handles: made from a picture, released exactly once.
 HICON CreateIconHandle(const IconImage& image);
 void DestroyIconHandle(HICON icon);
+
+// A longer text about a notification-area icon than its tip (named as Shell_NotifyIconA
+// names it: its window and id), for hosts that show one, such as a StatusNotifierItem's
+// tooltip description. Kept for the icon whether or not it is in the area now; a host
+// without such a field shows nothing of it.
+void SetNotifyIconDescription(HWND window, UINT id, std::string_view text);
 
 // Opens the menu at a screen point and runs it modally; the index of the chosen item in
 // menu.Items(), or -1 when the menu was dismissed.

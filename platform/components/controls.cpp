@@ -76,6 +76,32 @@ void TControl::SetVisible(bool visible) {
   Changed();
 }
 
+void TControl::SetAccessibleName(std::string name) {
+  if (name == accessible_name_) {
+    return;
+  }
+  accessible_name_ = std::move(name);
+  AccessibilityChanged();
+}
+
+void TControl::SetAccessibleDescription(std::string description) {
+  if (description == accessible_description_) {
+    return;
+  }
+  accessible_description_ = std::move(description);
+  AccessibilityChanged();
+}
+
+// A windowed control's own peer tells the reader; a graphic control's parent does, as
+// it paints the control.
+void TControl::AccessibilityChanged() {
+  auto* windowed = dynamic_cast<TWinControl*>(this);
+  TWinControl* host = windowed != nullptr ? windowed : parent_;
+  if (host != nullptr && host->Peer() != nullptr) {
+    host->Peer()->AccessibilityChanged(*this);
+  }
+}
+
 const TFont& TControl::Font() const {
   static const TFont kSystemFont;
   if (own_font_ != nullptr) {

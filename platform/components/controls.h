@@ -42,6 +42,14 @@ class TControl : public TComponent {
 
   int TabOrder = -1;
 
+  // What a screen reader is told of the control beyond what it shows: its name where no
+  // text of its own says what it is, and a longer description. A change tells the
+  // backend (WindowPeer::AccessibilityChanged), which raises the reader's event.
+  const std::string& AccessibleName() const { return accessible_name_; }
+  void SetAccessibleName(std::string name);
+  const std::string& AccessibleDescription() const { return accessible_description_; }
+  void SetAccessibleDescription(std::string description);
+
  protected:
   // Tells the backend that what the control shows has changed: a graphic control has
   // its parent repaint its bounds, a windowed control brings its window up to date.
@@ -56,6 +64,10 @@ class TControl : public TComponent {
   TRect bounds_;
   bool visible_ = true;
   std::unique_ptr<TFont> own_font_;
+  std::string accessible_name_;
+  std::string accessible_description_;
+
+  void AccessibilityChanged();
 };
 
 // A control with a window of its own.
@@ -113,6 +125,8 @@ class TLabel : public TGraphicControl {
   void SetCaption(std::string caption);
   bool Transparent = true;
   bool AutoSize = true;
+  // The control this label names for a screen reader (labelled-by / label-for); not owned.
+  TControl* FocusControl = nullptr;
 
  private:
   std::string caption_;

@@ -76,6 +76,10 @@ void TMessageWindow::ReceiveBroadcasts() {
   peer_->ReceiveBroadcasts();
 }
 
+void TMessageWindow::SetIconDescription(UINT id, std::string_view text) {
+  backend::SetNotifyIconDescription(Handle(), id, text);
+}
+
 LRESULT TMessageWindow::Deliver(UINT msg, WPARAM wparam, LPARAM lparam) {
   TMessage message{msg, wparam, lparam, 0};
   Dispatch([this, &message] { handler_(message); });

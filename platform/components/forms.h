@@ -82,6 +82,9 @@ class TMessageWindow {
 
   HWND Handle() const;
   void ReceiveBroadcasts();
+  // The longer text of this window's notification-area icon `id`, for hosts that show
+  // one beside the tip (backend::SetNotifyIconDescription).
+  void SetIconDescription(UINT id, std::string_view text);
   // The backend's delivery of one message: runs the handler through the event dispatch
   // and returns the message's result.
   LRESULT Deliver(UINT msg, WPARAM wparam, LPARAM lparam);

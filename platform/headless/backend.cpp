@@ -217,6 +217,10 @@ CalendarDate Today() {
   return Backend::Current().Today();
 }
 
+void SetNotifyIconDescription(HWND window, UINT id, std::string_view text) {
+  Backend::World().icon_descriptions[{window, id}] = std::string(text);
+}
+
 void RunEventLoop(TApplication& /*application*/) {
   Backend::RunEventLoop();
 }

@@ -342,6 +342,11 @@ std::optional<TrayIconState> Environment::TrayIcon(HWND window, UINT id) const {
   return std::nullopt;
 }
 
+std::string Environment::IconDescription(HWND window, UINT id) const {
+  const auto it = world_->icon_descriptions.find({window, id});
+  return it == world_->icon_descriptions.end() ? std::string() : it->second;
+}
+
 void Environment::RestartNotificationArea() {
   world_->tray.clear();
   const UINT created = RegisterWindowMessageA("TaskbarCreated");

@@ -220,6 +220,8 @@ class Environment {
   // ---- The notification area
   std::vector<TrayIconState> TrayIcons() const;  // in the order they were added
   std::optional<TrayIconState> TrayIcon(HWND window, UINT id = 1) const;
+  // The last description given for an icon (SetNotifyIconDescription); empty for none.
+  std::string IconDescription(HWND window, UINT id = 1) const;
   // The area goes away with all its icons and a new one starts: then the registered
   // message "TaskbarCreated" is sent to every message window (hidden top-level windows).
   void RestartNotificationArea();

@@ -50,6 +50,7 @@ struct Environment::World {
   std::map<HICON, ui::IconImage> icons;
   std::map<std::uint64_t, TimerRecord> timers;
   std::vector<TrayIconState> tray;
+  std::map<std::pair<HWND, UINT>, std::string> icon_descriptions;
   bool area_available = true;
   int adds_to_refuse = 0;
 

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "backend.h"
 #include "context.h"
 #include "forms.h"
 #include "menus.h"
@@ -162,7 +163,36 @@ bool NotificationArea::Notify(DWORD message, const NOTIFYICONDATAA& data) {
   }
 }
 
+void NotificationArea::SetDescription(Key key, QString text) {
+  for (auto& [known, description] : descriptions_) {
+    if (known == key) {
+      description = std::move(text);
+      return;
+    }
+  }
+  descriptions_.emplace_back(key, std::move(text));
+}
+
+QString NotificationArea::Description(Key key) const {
+  for (const auto& [known, description] : descriptions_) {
+    if (known == key) {
+      return description;
+    }
+  }
+  return {};
+}
+
 }  // namespace qtbackend::tray
+
+namespace ui::backend {
+
+void SetNotifyIconDescription(HWND window, UINT id, std::string_view text) {
+  qtbackend::EnsureApplication();
+  qtbackend::Context::Get().Tray().SetDescription(
+      {window, id}, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+}  // namespace ui::backend
 
 BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data) {
   qtbackend::EnsureApplication();

@@ -137,6 +137,9 @@ class NotificationArea {
   // Shell_NotifyIconA's add, modify and delete; true when accepted.
   bool Notify(DWORD message, const NOTIFYICONDATAA& data);
   Record* Find(Key key);
+  // The icon's longer text beside its tip; kept across deletes and adds of the icon.
+  void SetDescription(Key key, QString text);
+  QString Description(Key key) const;
   // A tray manager or host came or went: icons shown by a route that is no longer the
   // preferred one go (a host that went took them with it, as a restarting shell forgets
   // its icons), and the components add theirs again when the notification area
@@ -161,6 +164,7 @@ class NotificationArea {
   bool started_ = false;
   Route route_ = Route::None;
   std::optional<MenuRequest> menu_request_;
+  std::vector<std::pair<Key, QString>> descriptions_;
   XEmbedHost xembed_;
   SniHost sni_;
   // Last: the icons go before the hosts they are shown by.

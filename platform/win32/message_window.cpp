@@ -1,4 +1,5 @@
 #include <stdexcept>
+#include <string_view>
 
 #include "context.h"
 #include "peers.h"
@@ -62,5 +63,8 @@ namespace ui::backend {
 std::unique_ptr<MessageWindowPeer> CreateMessageWindowPeer(TMessageWindow& window) {
   return std::make_unique<win32::MessageWindowPeer>(window);
 }
+
+// The shell's notification area shows the tip alone, and a screen reader reads that.
+void SetNotifyIconDescription(HWND /*window*/, UINT /*id*/, std::string_view /*text*/) {}
 
 }  // namespace ui::backend
