@@ -8,11 +8,12 @@
 
 #include "Vellomira.h"
 #include "console.h"
+#include "version.h"
 
 namespace {
 
 constexpr std::string_view kVersionText =
-    "Vellomira 1.5\n"
+    "Vellomira " VM_VERSION "\n"
     "Shows today's phase of the moon, and any date's from 1600 to 3600.\n"
     "Its icon is in the notification area (the system tray); its menu opens the window.\n";
 

@@ -14,8 +14,6 @@ namespace window {
 
 namespace {
 
-constexpr const char* kTitle = "Vellomira V1.5";
-
 // The creation orders of the moon pictures inside Panel1 and of the icon holders.
 constexpr std::array<int, artwork::kArtworkCount> kPictureCreationOrder = {
     24, 25, 26, 27, 28, 1,  2,  3,  4,  5,  6,  7,  8,  9,
@@ -204,7 +202,7 @@ void TForm1::BuildLayout() {
   // The window's own properties.
   Name = "Form1";
   SetBounds(296, 172, 570, 364);  // the stored place; the first show centres the window
-  Caption = kTitle;
+  Caption = assets::kTitle;
   ClientWidth = 570;
   ClientHeight = 364;
   Sizeable = false;
@@ -290,7 +288,7 @@ void TForm1::BuildLayout() {
 
   Traymoon = &ui::Make<TTrayIcon>(*this);
   Traymoon->Name = "Traymoon";
-  Traymoon->SetHint(kTitle);
+  Traymoon->SetHint(assets::kTitle);
   Traymoon->SetShowHint(true);
   LoadIcon(Traymoon->Icon(), "icons/Vellomira.ico");
   Traymoon->SetIconVisible(true);
