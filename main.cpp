@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "Vellomira.h"
-#include "console.h"
+#include "backend.h"
 #include "version.h"
 
 namespace {
@@ -37,7 +37,7 @@ Request ReadArguments(int argc, char** argv) {
     if (arg == "--version") {
       return Request::Version;
     }
-    platform::WriteToConsole(
+    ui::backend::WriteToConsole(
         platform::ConsoleStream::Error,
         "vellomira: ignoring \"" + std::string(arg) + "\": the program takes no arguments\n");
   }
@@ -49,12 +49,12 @@ Request ReadArguments(int argc, char** argv) {
 int main(int argc, char** argv) {
   switch (ReadArguments(argc, argv)) {
     case Request::Help:
-      return platform::WriteToConsole(platform::ConsoleStream::Output,
+      return ui::backend::WriteToConsole(platform::ConsoleStream::Output,
                                       std::string(kVersionText) + std::string(kHelpUsage))
                  ? 0
                  : 1;
     case Request::Version:
-      return platform::WriteToConsole(platform::ConsoleStream::Output, kVersionText) ? 0 : 1;
+      return ui::backend::WriteToConsole(platform::ConsoleStream::Output, kVersionText) ? 0 : 1;
     case Request::Run:
       break;
   }
