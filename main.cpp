@@ -13,7 +13,8 @@
 namespace {
 
 constexpr std::string_view kVersionText =
-    "Vellomira " VM_VERSION "\n"
+    "Vellomira " VM_VERSION
+    "\n"
     "Shows today's phase of the moon, and any date's from 1600 to 3600.\n"
     "Its icon is in the notification area (the system tray); its menu opens the window.\n";
 
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
   switch (ReadArguments(argc, argv)) {
     case Request::Help:
       return ui::backend::WriteToConsole(platform::ConsoleStream::Output,
-                                      std::string(kVersionText) + std::string(kHelpUsage))
+                                         std::string(kVersionText) + std::string(kHelpUsage))
                  ? 0
                  : 1;
     case Request::Version:

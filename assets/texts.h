@@ -13,7 +13,8 @@ namespace assets {
 inline constexpr const char* kTitle = "Vellomira V" VM_VERSION;
 
 inline constexpr std::string_view kContactLine = "Bug reports and ideas: the Vellomira issue tracker";
-inline constexpr std::string_view kNameAndVersion = "Vellomira V" VM_VERSION " by the Vellomira developers";
+inline constexpr std::string_view kNameAndVersion =
+    "Vellomira V" VM_VERSION " by the Vellomira developers";
 // The lunar map behind all pictures: USGS Astrogeology and Clementine-based data, public
 // domain (assets/source/PROVENANCE.md).
 inline constexpr std::string_view kImageCredit = "Map: USGS, Clementine";

@@ -9,9 +9,13 @@ TSessionInstance::TSessionInstance() : peer_(backend::CreateSessionInstancePeer(
 
 TSessionInstance::~TSessionInstance() = default;
 
-bool TSessionInstance::First() const { return peer_->First(); }
+bool TSessionInstance::First() const {
+  return peer_->First();
+}
 
-bool TSessionInstance::AskFirstToOpen() { return peer_->AskFirstToOpen(); }
+bool TSessionInstance::AskFirstToOpen() {
+  return peer_->AskFirstToOpen();
+}
 
 void TSessionInstance::OpenRequested() {
   Dispatch([this] {
