@@ -162,18 +162,20 @@ TForm1::TForm1(ui::TComponent* owner) : ui::TForm(owner) {
   LoadLayout([this] { BuildLayout(); });
 }
 
-ui::TImage* TForm1::MoonPicture(int number) const {
-  return number >= 1 && number <= artwork::kArtworkCount ? this->*kPictureMembers[number - 1]
-                                                         : nullptr;
+ui::TImage* TForm1::MoonPicture(int artwork_number) const {
+  return artwork_number >= 1 && artwork_number <= artwork::kArtworkCount
+             ? this->*kPictureMembers[artwork_number - 1]
+             : nullptr;
 }
 
-TTrayIcon* TForm1::HolderOfIcon(int number) const {
-  return number >= 1 && number <= artwork::kArtworkCount ? this->*kHolderMembers[number - 1]
-                                                         : nullptr;
+TTrayIcon* TForm1::HolderOfIcon(int artwork_number) const {
+  return artwork_number >= 1 && artwork_number <= artwork::kArtworkCount
+             ? this->*kHolderMembers[artwork_number - 1]
+             : nullptr;
 }
 
-TTrayIcon* TForm1::TrayIconTable(int index) const {
-  return HolderOfIcon(artwork::NumberOfIndex(index));
+TTrayIcon* TForm1::TrayIconTable(int picture_index) const {
+  return HolderOfIcon(artwork::NumberOfIndex(picture_index));
 }
 
 void TForm1::MakeMoonPicture(int number) {
