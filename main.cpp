@@ -7,12 +7,14 @@
 #include <string_view>
 
 #include "Vellomira.h"
-#include "console.h"
+#include "backend.h"
+#include "version.h"
 
 namespace {
 
 constexpr std::string_view kVersionText =
-    "Vellomira 1.5\n"
+    "Vellomira " VM_VERSION
+    "\n"
     "Shows today's phase of the moon, and any date's from 1600 to 3600.\n"
     "Its icon is in the notification area (the system tray); its menu opens the window.\n";
 
@@ -36,7 +38,7 @@ Request ReadArguments(int argc, char** argv) {
     if (arg == "--version") {
       return Request::Version;
     }
-    platform::WriteToConsole(
+    ui::backend::WriteToConsole(
         platform::ConsoleStream::Error,
         "vellomira: ignoring \"" + std::string(arg) + "\": the program takes no arguments\n");
   }
@@ -48,12 +50,12 @@ Request ReadArguments(int argc, char** argv) {
 int main(int argc, char** argv) {
   switch (ReadArguments(argc, argv)) {
     case Request::Help:
-      return platform::WriteToConsole(platform::ConsoleStream::Output,
-                                      std::string(kVersionText) + std::string(kHelpUsage))
+      return ui::backend::WriteToConsole(platform::ConsoleStream::Output,
+                                         std::string(kVersionText) + std::string(kHelpUsage))
                  ? 0
                  : 1;
     case Request::Version:
-      return platform::WriteToConsole(platform::ConsoleStream::Output, kVersionText) ? 0 : 1;
+      return ui::backend::WriteToConsole(platform::ConsoleStream::Output, kVersionText) ? 0 : 1;
     case Request::Run:
       break;
   }

@@ -2,7 +2,7 @@
 # The headless backend has no desktop, so it makes no program.
 if(VM_BACKEND STREQUAL "qt" OR VM_BACKEND STREQUAL "win32")
   add_executable(vellomira main.cpp)
-  target_link_libraries(vellomira PRIVATE vm_window_${VM_BACKEND})
+  target_link_libraries(vellomira PRIVATE vm_window_${VM_BACKEND} vm_version)
 endif()
 # The Windows program: its resources, and one static GUI executable (platform/win32).
 if(VM_BACKEND STREQUAL "win32")

@@ -5,14 +5,12 @@ if(CMAKE_CROSSCOMPILING)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
   set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
-  # googletest's own sources do not build with our warning set.
+  # googletest's own sources are built with their own warnings (cmake/Warnings.cmake
+  # gives ours to our targets only).
   add_subdirectory(${VM_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
   foreach(t gtest gtest_main gmock gmock_main)
-    if(TARGET ${t})
-      target_compile_options(${t} PRIVATE -Wno-error)
-      if(NOT TARGET GTest::${t})
-        add_library(GTest::${t} ALIAS ${t})
-      endif()
+    if(TARGET ${t} AND NOT TARGET GTest::${t})
+      add_library(GTest::${t} ALIAS ${t})
     endif()
   endforeach()
 else()

@@ -7,14 +7,14 @@
 #include <span>
 #include <string>
 
+#include "calendar_rules.h"
 #include "lunar.h"
 
 namespace lunar {
 
-// Gregorian: every fourth year, but of the century years only every fourth.
-constexpr bool IsLeapYear(int year) {
-  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-}
+// Gregorian (calendar_rules.h): every fourth year, but of the century years only every
+// fourth.
+using calendar_rules::IsLeapYear;
 
 // 31 or 30 days; February 28, or 29 in a leap year; 0 for a month outside 1..12.
 int MonthLength(int year, int month);

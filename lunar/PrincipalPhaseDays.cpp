@@ -30,13 +30,9 @@ int FirstDayOf(const std::string& text) {
 
 }  // namespace
 
+// A leap year's 29 February is listed like any other day.
 int MonthLength(int year, int month) {
-  constexpr std::array<int, 12> kLengths = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12) {
-    return 0;
-  }
-  // A leap year's 29 February is listed like any other day.
-  return month == 2 && IsLeapYear(year) ? 29 : kLengths[static_cast<std::size_t>(month - 1)];
+  return calendar_rules::DaysInMonth(year, month);
 }
 
 void EnterDay(std::string& text, int d, Spacing spacing) {

@@ -4,14 +4,9 @@
 // or shows the text in a message box when there is none.
 #pragma once
 
-#include <string_view>
-
 namespace platform {
 
+// Which of the two: each backend's ui::backend::WriteToConsole (backend.h) writes there.
 enum class ConsoleStream { Output, Error };
-
-// Writes `text` whole; returns false when it could not be written (a closed or full
-// stdout), so that --help can fail as a command-line tool would.
-bool WriteToConsole(ConsoleStream stream, std::string_view text);
 
 }  // namespace platform

@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 . tools/lib/phase.sh
 
 base=(build-essential cmake ninja-build pkg-config git file
-      libgtest-dev libgmock-dev googletest libbenchmark-dev)
+      libgtest-dev libgmock-dev googletest libbenchmark-dev shellcheck python3)
 qt=(qt6-base-dev libxcb1-dev libx11-dev libx11-xcb-dev libxcb-icccm4-dev
     fonts-liberation xvfb openbox trayer tint2 xdotool x11-utils x11-apps imagemagick
     libfaketime dbus-daemon python3 python3-numpy python3-pil appstream strace
@@ -23,7 +23,8 @@ win=(mingw-w64 g++-mingw-w64-i686-posix wine wine32 fonts-wine nsis zip)
 need_base=(cmake:cmake ctest:cmake cpack:cmake ninja:ninja-build g++:build-essential
            pkg-config:pkg-config git:git file:file dpkg-shlibdeps:dpkg-dev
            /usr/include/gtest/gtest.h:libgtest-dev /usr/include/gmock/gmock.h:libgmock-dev
-           /usr/include/benchmark/benchmark.h:libbenchmark-dev)
+           /usr/include/benchmark/benchmark.h:libbenchmark-dev
+           shellcheck:shellcheck python3:python3)
 need_qt=(/usr/lib/x86_64-linux-gnu/cmake/Qt6/Qt6Config.cmake:qt6-base-dev
          /usr/include/X11/Xlib.h:libx11-dev /usr/include/xcb/xcb_icccm.h:libxcb-icccm4-dev
          Xvfb:xvfb openbox:openbox trayer:trayer tint2:tint2 xdotool:xdotool

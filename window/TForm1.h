@@ -36,11 +36,15 @@ class TForm1 final : public ui::TForm {
   // and any other event that may have brought a new day.
   void ShowToday(ui::TComponent* Sender);
 
-  // The holder whose icon stands for picture index k, or null outside 1..31.
-  TTrayIcon* TrayIconTable(int index) const;
-  // Picture N (ImageN) and the holder of icon N (TrayIconN), N in 1..28; null outside.
-  ui::TImage* MoonPicture(int number) const;
-  TTrayIcon* HolderOfIcon(int number) const;
+  // Two ranges, never mixed: a picture index (1..31, the lunar arithmetic's step) and an
+  // artwork number (1..28, N of ImageN and TrayIconN); artwork::NumberOfIndex maps the
+  // first to the second.
+  // The holder whose icon stands for picture index 1..31, or null outside.
+  TTrayIcon* TrayIconTable(int picture_index) const;
+  // Picture N (ImageN) and the holder of icon N (TrayIconN) for artwork number N in
+  // 1..28; null outside.
+  ui::TImage* MoonPicture(int artwork_number) const;
+  TTrayIcon* HolderOfIcon(int artwork_number) const;
 
   // The layout's components, in creation order.
   ui::TImage* Image29 = nullptr;

@@ -14,8 +14,6 @@ namespace window {
 
 namespace {
 
-constexpr const char* kTitle = "Vellomira V1.5";
-
 // The creation orders of the moon pictures inside Panel1 and of the icon holders.
 constexpr std::array<int, artwork::kArtworkCount> kPictureCreationOrder = {
     24, 25, 26, 27, 28, 1,  2,  3,  4,  5,  6,  7,  8,  9,
@@ -164,18 +162,20 @@ TForm1::TForm1(ui::TComponent* owner) : ui::TForm(owner) {
   LoadLayout([this] { BuildLayout(); });
 }
 
-ui::TImage* TForm1::MoonPicture(int number) const {
-  return number >= 1 && number <= artwork::kArtworkCount ? this->*kPictureMembers[number - 1]
-                                                         : nullptr;
+ui::TImage* TForm1::MoonPicture(int artwork_number) const {
+  return artwork_number >= 1 && artwork_number <= artwork::kArtworkCount
+             ? this->*kPictureMembers[artwork_number - 1]
+             : nullptr;
 }
 
-TTrayIcon* TForm1::HolderOfIcon(int number) const {
-  return number >= 1 && number <= artwork::kArtworkCount ? this->*kHolderMembers[number - 1]
-                                                         : nullptr;
+TTrayIcon* TForm1::HolderOfIcon(int artwork_number) const {
+  return artwork_number >= 1 && artwork_number <= artwork::kArtworkCount
+             ? this->*kHolderMembers[artwork_number - 1]
+             : nullptr;
 }
 
-TTrayIcon* TForm1::TrayIconTable(int index) const {
-  return HolderOfIcon(artwork::NumberOfIndex(index));
+TTrayIcon* TForm1::TrayIconTable(int picture_index) const {
+  return HolderOfIcon(artwork::NumberOfIndex(picture_index));
 }
 
 void TForm1::MakeMoonPicture(int number) {
@@ -204,7 +204,7 @@ void TForm1::BuildLayout() {
   // The window's own properties.
   Name = "Form1";
   SetBounds(296, 172, 570, 364);  // the stored place; the first show centres the window
-  Caption = kTitle;
+  Caption = assets::kTitle;
   ClientWidth = 570;
   ClientHeight = 364;
   Sizeable = false;
@@ -290,7 +290,7 @@ void TForm1::BuildLayout() {
 
   Traymoon = &ui::Make<TTrayIcon>(*this);
   Traymoon->Name = "Traymoon";
-  Traymoon->SetHint(kTitle);
+  Traymoon->SetHint(assets::kTitle);
   Traymoon->SetShowHint(true);
   LoadIcon(Traymoon->Icon(), "icons/Vellomira.ico");
   Traymoon->SetIconVisible(true);

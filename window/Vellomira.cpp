@@ -6,6 +6,7 @@
 #include "TForm1.h"
 #include "components.h"
 #include "instance.h"
+#include "texts.h"
 #include "winapi.h"
 
 namespace window {
@@ -28,7 +29,7 @@ int RunVellomira() {
     // the main window that it owns, shown or hidden.
     HWND owner = application.Handle();
     SetWindowLongA(owner, GWL_EXSTYLE, GetWindowLongA(owner, GWL_EXSTYLE) | WS_EX_TOOLWINDOW);
-    application.SetTitle("Vellomira V1.5");
+    application.SetTitle(assets::kTitle);
     auto& Form1 = application.CreateForm<TForm1>();
     // The layout marks the window visible: it is shown minimised and not activated.
     if (Form1.Visible()) {

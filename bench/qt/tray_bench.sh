@@ -33,6 +33,7 @@ end_pid() {
   kill -TERM "$1" 2>/dev/null || true
   VM_POLL=0.01 vm_until 2 vm_pid_ended "$1" || kill -KILL "$1" 2>/dev/null || true
 }
+# shellcheck disable=SC2154  # p is the trap's own loop variable
 trap 'for p in "${PIDS[@]}"; do end_pid "$p"; done; vm_session_end' EXIT
 
 # start PROGRAM: starts it through dock_timer; sets PID and MS.

@@ -44,7 +44,10 @@ measure() {
   vm_wait 10 "its icon gone" vm_no_tray_icon
 }
 bare_settled() { true; }
-app_settled() { vm_window_hidden "Vellomira V1.5"; }
+# The window's title carries the version of this build's project().
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[[ -n $version ]] || vm_fail "no project version in $build/CMakeCache.txt"
+app_settled() { vm_window_hidden "Vellomira V$version"; }
 
 # Warm the server and the page cache with one start of each, then alternate.
 measure bare "$VM_WORK/bare" bare.exe bare_settled >/dev/null

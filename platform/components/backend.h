@@ -1,22 +1,30 @@
-// What a backend provides to the components. Each backend (headless, qt, win32) defines
-// every function declared here; a program links exactly one. The components call these
-// and nothing else of a backend; a backend calls the components' user-input entry points
-// (TButton::Click, TListBox::UserSelect, TCalendar::UserClickCell, TTimer::Tick,
-// TMessageWindow::Deliver, TForm::UserCloseRequest), which run handlers through Dispatch.
+// What a backend provides: the one contract. Each backend (headless, qt, win32) defines
+// every function declared here; a program links exactly one. The components (and main.cpp,
+// for the console) call these and nothing else of a backend; a backend calls the
+// components' user-input entry points (TButton::Click, TListBox::UserSelect,
+// TCalendar::UserClickCell, TTimer::Tick, TMessageWindow::Deliver, TForm::UserCloseRequest,
+// TDayChange::DayChanged, TSessionInstance::OpenRequested), which run handlers through
+// Dispatch. tools/check-contract.py checks that each backend defines every function below
+// and that docs/ARCHITECTURE.md names it.
 #pragma once
 
 #include <memory>
 #include <string_view>
 
 #include "calendar.h"
+#include "console.h"
 #include "controls.h"
+#include "daychange.h"
 #include "forms.h"
 #include "graphics.h"
+#include "instance.h"
 #include "menus.h"
 #include "timer.h"
 #include "winapi.h"
 
 namespace ui::backend {
+
+// --- Windows ---
 
 // The native window of one windowed control: a form, the owner window, a panel, a list,
 // a button or a calendar. The backend tells the kind of control by its type.
@@ -38,6 +46,8 @@ std::unique_ptr<WindowPeer> CreateWindowPeer(TWinControl& control);
 // The application's owner window.
 std::unique_ptr<WindowPeer> CreateOwnerWindowPeer(TApplication& application);
 
+// --- Message windows ---
+
 class MessageWindowPeer {
  public:
   virtual ~MessageWindowPeer() = default;
@@ -48,6 +58,8 @@ class MessageWindowPeer {
 };
 std::unique_ptr<MessageWindowPeer> CreateMessageWindowPeer(TMessageWindow& window);
 
+// --- Timers and the wall clock ---
+
 class TimerPeer {
  public:
   virtual ~TimerPeer() = default;
@@ -56,6 +68,18 @@ class TimerPeer {
   virtual void Stop() = 0;
 };
 std::unique_ptr<TimerPeer> CreateTimerPeer(TTimer& timer);
+
+// Today's date from the backend's wall clock.
+CalendarDate Today();
+
+class DayChangePeer {
+ public:
+  virtual ~DayChangePeer() = default;
+};
+// Armed from the start; calls TDayChange::DayChanged on each event until destroyed.
+std::unique_ptr<DayChangePeer> CreateDayChangePeer(TDayChange& component);
+
+// --- Icons ---
 
 // Icon handles: made from a picture, released exactly once.
 HICON CreateIconHandle(const IconImage& image);
@@ -67,6 +91,8 @@ void DestroyIconHandle(HICON icon);
 // without such a field shows nothing of it.
 void SetNotifyIconDescription(HWND window, UINT id, std::string_view text);
 
+// --- Modal loops and the event loop ---
+
 // Opens the menu at a screen point and runs it modally; the index of the chosen item in
 // menu.Items(), or -1 when the menu was dismissed.
 int RunPopupMenu(TPopupMenu& menu, int x, int y);
@@ -74,11 +100,30 @@ int RunPopupMenu(TPopupMenu& menu, int x, int y);
 // A modal message box with an OK button; the event loop runs on meanwhile.
 int RunMessageBox(std::string_view text, std::string_view caption, UINT flags);
 
-// Today's date from the backend's wall clock.
-CalendarDate Today();
-
 // Runs the event loop until QuitEventLoop.
 void RunEventLoop(TApplication& application);
 void QuitEventLoop();
+
+// --- The session ---
+
+class SessionInstancePeer {
+ public:
+  virtual ~SessionInstancePeer() = default;
+  // True when this process holds the session's claim.
+  virtual bool First() const = 0;
+  // Sends the one "open" request to the program that holds the claim; true when it was
+  // delivered.
+  virtual bool AskFirstToOpen() = 0;
+};
+// Claims the session if nobody holds it; the peer of the first delivers each "open"
+// request it receives (and nothing else) to TSessionInstance::OpenRequested.
+std::unique_ptr<SessionInstancePeer> CreateSessionInstancePeer(TSessionInstance& instance);
+
+// --- The console ---
+
+// Writes `text` whole to the console the program was started from; returns false when it
+// could not be written (a closed or full stdout), so that --help can fail as a
+// command-line tool would.
+bool WriteToConsole(platform::ConsoleStream stream, std::string_view text);
 
 }  // namespace ui::backend

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "calendar_rules.h"
+
 namespace ui::civil {
 
 struct Date {
@@ -15,18 +17,10 @@ struct Date {
   friend constexpr bool operator==(const Date&, const Date&) = default;
 };
 
-constexpr bool IsLeapYear(int year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-// 0 for a month outside [1, 12].
-constexpr int DaysInMonth(int year, int month) {
-  constexpr int kLength[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12) {
-    return 0;
-  }
-  return month == 2 && IsLeapYear(year) ? 29 : kLength[month - 1];
-}
+// The leap year and the month's length (0 for a month outside [1, 12]), shared with the
+// lunar arithmetic.
+using calendar_rules::DaysInMonth;
+using calendar_rules::IsLeapYear;
 
 // Days since 1970-01-01 of a date.
 constexpr std::int64_t DaysFromCivil(std::int64_t year, int month, int day) {

@@ -1,5 +1,7 @@
 #include "daychange.h"
 
+#include "backend.h"
+
 namespace ui {
 
 TDayChange::TDayChange(TComponent* owner)

@@ -10,15 +10,8 @@
 
 namespace ui {
 
-class TDayChange;
-
 namespace backend {
-class DayChangePeer {
- public:
-  virtual ~DayChangePeer() = default;
-};
-// Armed from the start; calls TDayChange::DayChanged on each event until destroyed.
-std::unique_ptr<DayChangePeer> CreateDayChangePeer(TDayChange& component);
+class DayChangePeer;  // backend.h
 }  // namespace backend
 
 class TDayChange : public TComponent {

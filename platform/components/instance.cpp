@@ -1,5 +1,6 @@
 #include "instance.h"
 
+#include "backend.h"
 #include "events.h"
 
 namespace ui {
@@ -7,6 +8,14 @@ namespace ui {
 TSessionInstance::TSessionInstance() : peer_(backend::CreateSessionInstancePeer(*this)) {}
 
 TSessionInstance::~TSessionInstance() = default;
+
+bool TSessionInstance::First() const {
+  return peer_->First();
+}
+
+bool TSessionInstance::AskFirstToOpen() {
+  return peer_->AskFirstToOpen();
+}
 
 void TSessionInstance::OpenRequested() {
   Dispatch([this] {

@@ -8,21 +8,8 @@
 
 namespace ui {
 
-class TSessionInstance;
-
 namespace backend {
-class SessionInstancePeer {
- public:
-  virtual ~SessionInstancePeer() = default;
-  // True when this process holds the session's claim.
-  virtual bool First() const = 0;
-  // Sends the one "open" request to the program that holds the claim; true when it was
-  // delivered.
-  virtual bool AskFirstToOpen() = 0;
-};
-// Claims the session if nobody holds it; the peer of the first delivers each "open"
-// request it receives (and nothing else) to TSessionInstance::OpenRequested.
-std::unique_ptr<SessionInstancePeer> CreateSessionInstancePeer(TSessionInstance& instance);
+class SessionInstancePeer;  // backend.h
 }  // namespace backend
 
 class TSessionInstance {
@@ -32,8 +19,10 @@ class TSessionInstance {
   TSessionInstance(const TSessionInstance&) = delete;
   TSessionInstance& operator=(const TSessionInstance&) = delete;
 
-  bool First() const { return peer_->First(); }
-  bool AskFirstToOpen() { return peer_->AskFirstToOpen(); }
+  // True when this process holds the session's claim.
+  bool First() const;
+  // Asks the first start to open its window; true when the request was delivered.
+  bool AskFirstToOpen();
 
   // Runs for each request of a later start, through the event dispatch.
   std::function<void()> OnOpenRequest;

@@ -1,10 +1,10 @@
 // The day-change and single-instance peers in memory: a midnight on the virtual wall
-// clock, and one claim per environment, which stands for the user's session.
+// clock, and one claim per environment, which stands for the user's session. The console
+// is the suite's own stdout and stderr.
 #include <cstdio>
 #include <cstdlib>
 
-#include "daychange.h"
-#include "instance.h"
+#include "backend.h"
 #include "world.h"
 
 namespace headless {
@@ -72,6 +72,12 @@ std::unique_ptr<DayChangePeer> CreateDayChangePeer(TDayChange& component) {
 
 std::unique_ptr<SessionInstancePeer> CreateSessionInstancePeer(TSessionInstance& instance) {
   return std::make_unique<headless::SessionInstancePeerImpl>(instance);
+}
+
+bool WriteToConsole(platform::ConsoleStream stream, std::string_view text) {
+  std::FILE* f = stream == platform::ConsoleStream::Output ? stdout : stderr;
+  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  return std::fflush(f) == 0 && written;
 }
 
 }  // namespace ui::backend

@@ -14,6 +14,7 @@
 #include <ctime>
 #include <memory>
 
+#include "backend.h"
 #include "context.h"
 #include "daychange.h"
 

@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include "backend.h"
 #include "context.h"
 #include "instance.h"
 

@@ -2,10 +2,9 @@
 // pipe or a file: a script, Wine's terminal), the text goes there; from a Command Prompt
 // it goes to that console once attached; started from Explorer, there is neither, and the
 // text is shown in a message box instead.
-#include "console.h"
-
 #include <string>
 
+#include "backend.h"
 #include "winapi.h"
 
 namespace platform {
@@ -30,9 +29,14 @@ HANDLE InheritedHandle(ConsoleStream stream) {
 
 }  // namespace
 
-bool WriteToConsole(ConsoleStream stream, std::string_view text) {
-  if (HANDLE h = InheritedHandle(stream)) {
-    return WriteAll(h, text);
+}  // namespace platform
+
+namespace ui::backend {
+
+bool WriteToConsole(platform::ConsoleStream stream, std::string_view text) {
+  using platform::ConsoleStream;
+  if (HANDLE h = platform::InheritedHandle(stream)) {
+    return platform::WriteAll(h, text);
   }
   if (AttachConsole(ATTACH_PARENT_PROCESS)) {
     // The console's own output handle; a console takes text in its code page, and the
@@ -40,7 +44,7 @@ bool WriteToConsole(ConsoleStream stream, std::string_view text) {
     HANDLE out = CreateFileA("CONOUT$", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                              OPEN_EXISTING, 0, nullptr);
     if (out != INVALID_HANDLE_VALUE) {
-      const bool ok = WriteAll(out, text);
+      const bool ok = platform::WriteAll(out, text);
       CloseHandle(out);
       FreeConsole();
       return ok;
@@ -56,4 +60,4 @@ bool WriteToConsole(ConsoleStream stream, std::string_view text) {
   return MessageBoxA(nullptr, copy.c_str(), "Vellomira", MB_OK | MB_ICONINFORMATION) != 0;
 }
 
-}  // namespace platform
+}  // namespace ui::backend

@@ -5,6 +5,7 @@
 // ticks in between.
 #include <stdexcept>
 
+#include "backend.h"
 #include "context.h"
 #include "daychange.h"
 #include "kernel_handle.h"

@@ -4,6 +4,7 @@
 // registered message with a fixed code. Anything else does nothing.
 #include <stdexcept>
 
+#include "backend.h"
 #include "context.h"
 #include "instance.h"
 #include "kernel_handle.h"

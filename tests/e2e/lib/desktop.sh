@@ -21,7 +21,7 @@
 
 VM_E2E_LIB=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 VM_PY=${VM_PY:-/usr/bin/python3}
-VM_XTOOL="$VM_PY $VM_E2E_LIB/xtool.py"
+VM_XTOOL=("$VM_PY" "$VM_E2E_LIB/xtool.py")
 declare -ga VM_PROCS=()
 declare -gA VM_PID=()
 
@@ -171,7 +171,8 @@ vm_start_xvfb() {
   vm_spawn xvfb sh -c 'exec Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp -noreset 3>"$2"' \
     xvfb "$geometry" "$fdfile"
   vm_wait 20 "Xvfb's display number" grep -q '[0-9]' "$fdfile"
-  export DISPLAY=":$(tr -dc 0-9 <"$fdfile")"
+  DISPLAY=":$(tr -dc 0-9 <"$fdfile")"
+  export DISPLAY
   vm_wait 10 "the X server on $DISPLAY" xdpyinfo
 }
 
@@ -187,7 +188,7 @@ vm_start_wm() {
   vm_wait 15 "the window manager" vm_wm_running
 }
 
-vm_tray_owner() { $VM_XTOOL selection-owner "_NET_SYSTEM_TRAY_S0"; }
+vm_tray_owner() { "${VM_XTOOL[@]}" selection-owner "_NET_SYSTEM_TRAY_S0"; }
 vm_tray_present() { [ "$(vm_tray_owner)" != 0x0 ]; }
 
 # vm_start_tray trayer|tint2: a notification-area host at the bottom right.
@@ -215,6 +216,7 @@ vm_window_visible() {
 vm_window_gone() { ! vm_window_visible "$1"; }
 
 # vm_geometry WINDOW: sets X Y WIDTH HEIGHT (absolute position of the window's inside).
+# shellcheck disable=SC2034  # the caller reads them
 vm_geometry() {
   local line
   line=$(xwininfo -id "$1" 2>/dev/null) || return 1
@@ -236,10 +238,10 @@ vm_shot() {
 
 # vm_has_state WINDOW ATOM: 0 when _NET_WM_STATE of WINDOW holds ATOM, 1 when not, 2 when
 # the window is gone (said on stderr).
-vm_has_state() { $VM_XTOOL has-net-wm-state "$1" "$2"; }
+vm_has_state() { "${VM_XTOOL[@]}" has-net-wm-state "$1" "$2"; }
 
 # vm_region_equal SHOT X Y REFERENCE [RX RY W H]: the region equals the reference image.
-vm_region_equal() { $VM_XTOOL region-equal "$@"; }
+vm_region_equal() { "${VM_XTOOL[@]}" region-equal "$@"; }
 
 # vm_click X Y [BUTTON]: moves the pointer and presses and releases a button.
 vm_click() { xdotool mousemove --sync "$1" "$2" click "${3:-1}"; }

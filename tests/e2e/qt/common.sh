@@ -149,4 +149,4 @@ vm_menu_item() {
   vm_click $((X + WIDTH / 2)) "$y"
 }
 
-vm_net_wm_state() { $VM_XTOOL net-wm-state "$1"; }
+vm_net_wm_state() { "${VM_XTOOL[@]}" net-wm-state "$1"; }

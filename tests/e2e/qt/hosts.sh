@@ -107,7 +107,7 @@ vm_start_lxqt_panel() {
 vm_icon_at() {
   local shot
   shot=$(vm_shot "${2:-panel}")
-  read -r IX IY < <($VM_XTOOL find "$shot" "$1" 0 728 1024 40) || return 1
+  read -r IX IY < <("${VM_XTOOL[@]}" find "$shot" "$1" 0 728 1024 40) || return 1
 }
 # vm_sni_icon_at [SHOT]: the icon on the panel by the StatusNotifierItem route, as our
 # 16-pixel image unchanged or as our 64-pixel image drawn at 16 by the host (a host that
@@ -116,8 +116,8 @@ vm_sni_icon_at() {
   local shot
   shot=$(vm_shot "${1:-panel}")
   local at
-  if at=$($VM_XTOOL find "$shot" "$EXPECT/icon.png" 0 728 1024 40) ||
-    at=$($VM_XTOOL find-near "$shot" "$EXPECT/icon-64.png" 16 2 0 728 1024 40); then
+  if at=$("${VM_XTOOL[@]}" find "$shot" "$EXPECT/icon.png" 0 728 1024 40) ||
+    at=$("${VM_XTOOL[@]}" find-near "$shot" "$EXPECT/icon-64.png" 16 2 0 728 1024 40); then
     read -r IX IY _ <<<"$at"
     return 0
   fi
@@ -130,7 +130,7 @@ vm_sni_icon_at() {
 vm_proxied_icon_at() {
   local shot at
   shot=$(vm_shot "${1:-panel}")
-  at=$($VM_XTOOL find-near "$shot" "$EXPECT/icon-64.png" 16 3 0 728 1024 40 1) || return 1
+  at=$("${VM_XTOOL[@]}" find-near "$shot" "$EXPECT/icon-64.png" 16 3 0 728 1024 40 1) || return 1
   read -r IX IY _ <<<"$at"
 }
 

@@ -151,7 +151,7 @@ vm_wl_shot() { vm_as grim - >"$VM_WORK/$1.png" && echo "$VM_WORK/$1.png"; }
 vm_wl_icon_at() {
   local at
   vm_wl_shot "$1" >/dev/null || return 1
-  at=$($VM_XTOOL find "$VM_WORK/$1.png" "$EXPECT/icon-$VM_WL_ICON_SIZE.png" 0 0 1024 "$VM_WL_BAR") || return 1
+  at=$("${VM_XTOOL[@]}" find "$VM_WORK/$1.png" "$EXPECT/icon-$VM_WL_ICON_SIZE.png" 0 0 1024 "$VM_WL_BAR") || return 1
   read -r IX IY <<<"$at"
 }
 

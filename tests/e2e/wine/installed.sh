@@ -78,7 +78,7 @@ vm_wait 60 "the finish page" page_has "&Finish"
 texts >"$VM_WORK/finish-page.txt"
 vm_shot finish-page >/dev/null
 # Class, width, height, the text's width on one line and its height wrapped at the width.
-read -r _ box_w box_h line_w _ < <(grep -F ' Start Vellomira now' "$VM_WORK/finish-page.txt") ||
+read -r _ box_w _ line_w _ < <(grep -F ' Start Vellomira now' "$VM_WORK/finish-page.txt") ||
   vm_fail "no check box \"Start Vellomira now\" on the finish page: $(cat "$VM_WORK/finish-page.txt")"
 # The check box's text is on one line beside the box (13 pixels and a gap).
 [ $((line_w + 20)) -le "$box_w" ] || vm_fail "the check box's text ($line_w px) does not fit its control ($box_w px)"
@@ -98,7 +98,8 @@ quiet_uninstall() {
   [ -n "$quiet" ] || { echo "no QuietUninstallString"; return 0; }
   exe=${quiet#\"}; exe=${exe%%\"*}
   rest=${quiet#\"*\" }
-  set -f; local -a args=($rest); set +f
+  local -a args
+  read -r -a args <<<"$rest"
   wine "$exe" "${args[@]}" >/dev/null 2>&1 || rc=$?
   echo "$rc"
 }

@@ -12,8 +12,10 @@ next=2026-12-23
 # Any shift turns the preload on; the one that counts is set just before the start.
 VM_TIME_SHIFT=0
 vm_wine_begin "${VM_ARTIFACTS:-}"
-read -r _ day_n <<<"$(vm_wine_probe artwork $(date -d "$day" '+%Y %-m %-d'))"
-read -r _ next_n <<<"$(vm_wine_probe artwork $(date -d "$next" '+%Y %-m %-d'))"
+read -r -a day_ymd <<<"$(date -d "$day" '+%Y %-m %-d')"
+read -r -a next_ymd <<<"$(date -d "$next" '+%Y %-m %-d')"
+read -r _ day_n <<<"$(vm_wine_probe artwork "${day_ymd[@]}")"
+read -r _ next_n <<<"$(vm_wine_probe artwork "${next_ymd[@]}")"
 [ "$day_n" != "$next_n" ] || vm_fail "the two days share an icon: pick others"
 mkdir -p "$VM_WORK/app"
 cp "$VM_PROGRAM" "$VM_WORK/app/Vellomira.exe"

@@ -60,7 +60,7 @@ icon_drawn() {
   vm_tray_icon || return 1
   local shot
   shot=$(vm_shot tray) || return 1
-  ! $VM_XTOOL region-uniform "$shot" "$ICON_X" "$ICON_Y" "$ICON_W" "$ICON_H" >/dev/null
+  ! "${VM_XTOOL[@]}" region-uniform "$shot" "$ICON_X" "$ICON_Y" "$ICON_W" "$ICON_H" >/dev/null
 }
 vm_wait 15 "a picture in the docked icon" icon_drawn
 vm_log "ok: the icon docked in a ${ICON_W}x$ICON_H socket"
@@ -119,7 +119,7 @@ panel_settled() {
 }
 vm_wait 10 "today's picture (Image$today_n) in the panel" panel_settled
 read -r wx wy ww wh _ <<<"$(vm_wine_probe window "$title")"
-$VM_XTOOL crop "$VM_WORK/open.png" "$wx" "$wy" "$ww" "$wh" "$VM_WORK/window.png"
+"${VM_XTOOL[@]}" crop "$VM_WORK/open.png" "$wx" "$wy" "$ww" "$wh" "$VM_WORK/window.png"
 vm_log "ok: the panel shows Image$today_n at ${pic_w}x$pic_h (mean difference $score, next best $second)"
 # Scaled smoothly, the picture stays close to a resize of its own; a blocky or misplaced
 # drawing does not.

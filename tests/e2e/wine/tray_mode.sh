@@ -38,11 +38,11 @@ shot=$(vm_shot menu)
 [ "$MENU_H" -ge 35 ] && [ "$MENU_H" -le 70 ] || vm_fail "the menu is $MENU_H pixels high, not two items and a separator"
 # The separator: a line across the middle, between rows of the menu's own colour.
 strip_x=$((MENU_X + 6)) strip_w=$((MENU_W - 12))
-background=$($VM_XTOOL region-uniform "$shot" "$strip_x" $((MENU_Y + 3)) "$strip_w" 1) ||
+background=$("${VM_XTOOL[@]}" region-uniform "$shot" "$strip_x" $((MENU_Y + 3)) "$strip_w" 1) ||
   vm_fail "no plain row at the top of the menu"
 separator=""
 for ((y = MENU_Y + MENU_H / 2 - 4; y <= MENU_Y + MENU_H / 2 + 4; y++)); do
-  colour=$($VM_XTOOL region-uniform "$shot" "$strip_x" "$y" "$strip_w" 1) || continue
+  colour=$("${VM_XTOOL[@]}" region-uniform "$shot" "$strip_x" "$y" "$strip_w" 1) || continue
   [ "$colour" != "$background" ] && separator=$y && break
 done
 [ -n "$separator" ] || vm_fail "no separator line in the middle of the menu"
@@ -51,7 +51,7 @@ vm_choose_in_menu first
 vm_wait 10 "the window open" vm_window_open "$title"
 
 # ---- The window: styles, size, place, controls.
-read -r wx wy ww wh style ex owner_style owner_ex <<<"$(vm_wine_probe window "$title")"
+read -r wx wy ww _ style _ _ owner_ex <<<"$(vm_wine_probe window "$title")"
 vm_client "$title"
 [ "$CW" = 570 ] && [ "$CH" = 364 ] || vm_fail "client area ${CW}x$CH, not 570x364"
 (( (0x$style & 0x00C00000) == 0x00C00000 )) || vm_fail "no caption (style $style)"

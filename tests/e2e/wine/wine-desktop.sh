@@ -115,7 +115,7 @@ vm_tray_icon_shows() {
   vm_tray_icon || return 1
   local shot
   shot=$(vm_shot tray-now) || return 1
-  $VM_XTOOL find "$shot" "$1" "$ICON_X" "$ICON_Y" "$ICON_W" "$ICON_H" >/dev/null
+  "${VM_XTOOL[@]}" find "$shot" "$1" "$ICON_X" "$ICON_Y" "$ICON_W" "$ICON_H" >/dev/null
 }
 
 # vm_wine_spawn NAME DIR PROGRAM [ARGS...]: a Windows program started from DIR.
@@ -141,6 +141,7 @@ vm_wine_probe() {
 # vm_client TITLE: sets CX CY CW CH, CVIS (visible/hidden), CICON (iconic/normal) and
 # CACTIVE (active/inactive) from Wine's
 # own view of the window, which can differ from the X geometry under openbox.
+# shellcheck disable=SC2034  # the caller reads them
 vm_client() {
   local line
   line=$(vm_wine_probe client "$1") || return 1
@@ -180,7 +181,7 @@ vm_open_menu() {
   vm_fail "the menu did not open"
 }
 
-vm_pixel() { $VM_XTOOL region-uniform "$1" "$2" "$3" 1 1; }
+vm_pixel() { "${VM_XTOOL[@]}" region-uniform "$1" "$2" "$3" 1 1; }
 vm_item_highlighted() {
   local shot
   shot=$(vm_shot menu-hover) || return 1
