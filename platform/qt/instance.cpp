@@ -406,8 +406,7 @@ class SocketClaim {
 
   void Accept() {
     for (;;) {
-      FileDescriptor peer(
-          accept4(listener_.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+      FileDescriptor peer(accept4(listener_.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
       if (!peer.Valid()) {
         return;
       }
@@ -437,9 +436,8 @@ class SocketClaim {
       p.silence = std::make_unique<QTimer>();
       p.silence->setSingleShot(true);
       const std::uint64_t serial = p.serial;
-      QObject::connect(p.silence.get(), &QTimer::timeout, [this, key, serial] {
-        Drop(key, serial);
-      });
+      QObject::connect(p.silence.get(), &QTimer::timeout,
+                       [this, key, serial] { Drop(key, serial); });
       p.silence->start(kSilenceMilliseconds);
       // A later start writes its line at once: read it now, before newer peers come.
       Read(key);
@@ -538,7 +536,8 @@ class SessionInstancePeer final : public ui::backend::SessionInstancePeer {
     } else {
       // Nowhere to meet: this start runs on its own, and says why.
       SayWhy("cannot make sure that only one program runs: " + socket_->Why() +
-             (bus_configured ? ", and the session bus cannot be reached" : ", and there is no session bus"));
+             (bus_configured ? ", and the session bus cannot be reached"
+                             : ", and there is no session bus"));
       first_ = true;
     }
   }
