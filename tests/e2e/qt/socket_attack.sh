@@ -35,18 +35,23 @@ vm_wait 5 "the socket in the runtime directory" test -S "$socket_path"
 cat >"$VM_WORK/churn.py" <<'PY'
 import collections, socket, sys
 open_ = collections.deque()
+made = 0
 while True:
+    s = socket.socket(socket.AF_UNIX)
+    s.setblocking(False)
     try:
-        s = socket.socket(socket.AF_UNIX)
-        s.setblocking(False)
         s.connect(sys.argv[1])
         open_.append(s)
+        made += 1
+        if made == 200:
+            print("churning", flush=True)
     except OSError:
-        pass
+        s.close()
     while len(open_) > 40:
         open_.popleft().close()
 PY
 vm_spawn churn python3 "$VM_WORK/churn.py" "$socket_path"
+vm_wait 10 "peers connecting over and over" logged churn churning
 rc=$(second_start churn)
 [ "$rc" = 0 ] || vm_fail "a second start among connecting peers ended with status $rc: $(cat "$VM_WORK/second-churn.log")"
 vm_wait 10 "the window opened by the second start" vm_form_shown
