@@ -10,8 +10,16 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace qtbackend {
@@ -76,18 +84,57 @@ bool WaylandAnswers() {
   return connected;
 }
 
-bool X11Answers() {
-  if (Env("DISPLAY").empty()) {
-    return false;
+// What the X server at DISPLAY said to a connection.
+enum class X11State { Answers, NoServer, NoScreen, Silent };
+
+constexpr int kX11DeadlineSeconds = 5;
+
+X11State ConnectX11() {
+  int screen = 0;
+  xcb_connection_t* c = xcb_connect(nullptr, &screen);
+  // Qt's plugin aborts on a screen number the server does not have.
+  const int error = xcb_connection_has_error(c);
+  X11State state = X11State::NoServer;
+  if (error == XCB_CONN_CLOSED_INVALID_SCREEN) {
+    state = X11State::NoScreen;
+  } else if (error == 0) {
+    state = screen >= 0 && screen < xcb_setup_roots_length(xcb_get_setup(c)) ? X11State::Answers
+                                                                             : X11State::NoScreen;
   }
-  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-  const bool ok = xcb_connection_has_error(c) == 0;
   xcb_disconnect(c);
-  return ok;
+  return state;
+}
+
+// A server that accepts and never answers would hold xcb_connect, and Qt's after it, for
+// ever: the connection is tried on a thread of its own with a deadline. A thread still
+// waiting past it is left behind; the process goes on to the other platform or ends.
+X11State X11Probe() {
+  struct Probe {
+    std::mutex lock;
+    std::condition_variable done;
+    std::optional<X11State> state;
+  };
+  auto probe = std::make_shared<Probe>();
+  std::thread([probe] {
+    const X11State state = ConnectX11();
+    const std::lock_guard<std::mutex> hold(probe->lock);
+    probe->state = state;
+    probe->done.notify_all();
+  }).detach();
+  std::unique_lock<std::mutex> hold(probe->lock);
+  probe->done.wait_for(hold, std::chrono::seconds(kX11DeadlineSeconds),
+                       [&probe] { return probe->state.has_value(); });
+  return probe->state.value_or(X11State::Silent);
+}
+
+// DISPLAY's answer, asked once: Why() tells what it was.
+X11State X11Answer() {
+  static const X11State state = Env("DISPLAY").empty() ? X11State::NoServer : X11Probe();
+  return state;
 }
 
 bool Answers(const Platform& platform) {
-  return &platform == &kWayland ? WaylandAnswers() : X11Answers();
+  return &platform == &kWayland ? WaylandAnswers() : X11Answer() == X11State::Answers;
 }
 
 std::string Why(const Platform& platform) {
@@ -99,7 +146,25 @@ std::string Why(const Platform& platform) {
     return Env("WAYLAND_DISPLAY").empty() ? "WAYLAND_DISPLAY is not set"
                                           : "no Wayland compositor answers at WAYLAND_DISPLAY";
   }
-  return Env("DISPLAY").empty() ? "DISPLAY is not set" : "no X server answers at DISPLAY";
+  if (Env("DISPLAY").empty()) {
+    return "DISPLAY is not set";
+  }
+  switch (X11Answer()) {
+    case X11State::NoScreen:
+      return "DISPLAY " + Env("DISPLAY") + " names a screen that the X server does not have";
+    case X11State::Silent:
+      return "the X server at DISPLAY did not answer within " +
+             std::to_string(kX11DeadlineSeconds) + " s";
+    case X11State::Answers:
+    case X11State::NoServer:
+      break;
+  }
+  return "no X server answers at DISPLAY";
+}
+
+// A QT_QPA_PLATFORM entry's plugin name: "xcb:option=value" asks for xcb.
+QString PluginOf(const QString& entry) {
+  return entry.section(':', 0, 0);
 }
 
 }  // namespace
@@ -107,16 +172,24 @@ std::string Why(const Platform& platform) {
 PlatformChoice ChoosePlatform() {
   // The order to try: the user's own (QT_QPA_PLATFORM, a ';' list), else Wayland first
   // where a Wayland session is announced.
+  // An entry's options go to Qt with the plugin's name.
   std::vector<const Platform*> order;
+  std::map<const Platform*, std::string> entries;
   const QStringList asked =
       QString::fromLocal8Bit(Env("QT_QPA_PLATFORM")).split(';', Qt::SkipEmptyParts);
-  for (const QString& name : asked) {
+  for (const QString& entry : asked) {
+    const QString name = PluginOf(entry);
+    const Platform* platform = nullptr;
     if (name == QLatin1String(kWayland.Name) || name.startsWith(QLatin1String("wayland-"))) {
-      order.push_back(&kWayland);
+      platform = &kWayland;
     } else if (name == QLatin1String(kX11.Name)) {
-      order.push_back(&kX11);
+      platform = &kX11;
     } else {
       return {};  // a plugin of another kind: Qt loads it as the user asked
+    }
+    order.push_back(platform);
+    if (const qsizetype colon = entry.indexOf(':'); colon >= 0) {
+      entries.try_emplace(platform, platform->Name + entry.mid(colon).toStdString());
     }
   }
   // Then the other one, so that a missing plugin or display is a fallback, not the end.
@@ -132,7 +205,8 @@ PlatformChoice ChoosePlatform() {
   for (const Platform* platform : order) {
     if (PluginInstalled(*platform) && Answers(*platform)) {
       PlatformChoice choice;
-      choice.Name = platform->Name;
+      const auto entry = entries.find(platform);
+      choice.Name = entry != entries.end() ? entry->second : platform->Name;
       if (!skipped.empty()) {
         choice.Message = skipped + "; using " + platform->Display + ".";
       }

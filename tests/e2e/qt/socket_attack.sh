@@ -73,7 +73,7 @@ PY
 # Peers that ask and hang up before the answer.
 for i in 1 2 3 4 5; do
   python3 -c 'import socket,sys;s=socket.socket(socket.AF_UNIX);s.connect(sys.argv[1]);s.send(b"open\n");s.close()' \
-    "$socket_path"
+    "$socket_path" || vm_fail "peer $i could not ask: the program is gone ($(vm_ended app && vm_exit_status app))"
 done
 # The fifth request was read once the one after it is answered.
 rc=$(second_start after-hangups)
