@@ -38,6 +38,14 @@ machine_state() {
 
 installed=0
 if [ "$(id -u)" -eq 0 ] && ! dpkg -s vellomira >/dev/null 2>&1 && [ ! -e /usr/bin/vellomira ]; then
+  # What an earlier "dpkg -r" left (the autostart conffile, the package in state
+  # config-files) goes first, so that the comparison starts from a clean machine.
+  for p in vellomira-autostart vellomira; do
+    if [ "$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null)" = config-files ]; then
+      log "purging what an earlier removal of $p left"
+      dpkg --purge "$p" >>"$work/purge-before.log" 2>&1 || fail "dpkg --purge $p (left by an earlier removal)"
+    fi
+  done
   machine_state >"$work/before.state"
   trap 'dpkg --purge vellomira-autostart vellomira >"$work/purge.log" 2>&1 || true' EXIT
   # dpkg refuses when a dependency is missing: the packages must install as they are.
