@@ -42,6 +42,12 @@ constexpr std::string_view kOpenLine = "open\n";
 constexpr std::string_view kDoneLine = "ok\n";
 constexpr int kAnswerMilliseconds = 5000;
 
+// Why a claim could not be made, in one line on stderr: a start that runs on its own, or a
+// second start that cannot reach the first, says so instead of failing without a word.
+void SayWhy(const std::string& why) {
+  std::fprintf(stderr, "vellomira: %s\n", why.c_str());
+}
+
 // The session bus's address, or empty where there is none: without an address a bus
 // library may start a bus of its own, which we never want.
 QString SessionBusAddress() {
@@ -149,6 +155,9 @@ class BusClaim {
     named_ = reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered;
     if (role_ == Role::Claim) {
       first_ = named_;
+    } else if (!named_) {
+      SayWhy(std::string("the session bus name ") + kService +
+             " is held by another process: later starts reach this one by its socket only");
     }
     if (!named_) {
       connection_->unregisterObject(kPath);
@@ -206,12 +215,6 @@ class BusClaim {
   bool named_ = false;
   bool first_ = false;
 };
-
-// Why a claim could not be made, in one line on stderr: a start that runs on its own, or a
-// second start that cannot reach the first, says so instead of failing without a word.
-void SayWhy(const std::string& why) {
-  std::fprintf(stderr, "vellomira: %s\n", why.c_str());
-}
 
 std::string Errno(const std::string& what) {
   return what + ": " + std::strerror(errno);
