@@ -408,7 +408,8 @@ class SocketClaim {
   }
 
   void Accept() {
-    for (;;) {
+    // A bounded batch: peers connecting without end must not hold the event loop.
+    for (std::size_t batch = 0; batch < kPeers * 2; ++batch) {
       FileDescriptor peer(accept4(listener_.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
       if (!peer.Valid()) {
         return;

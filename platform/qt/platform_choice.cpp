@@ -1,5 +1,6 @@
 #include "platform_choice.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -10,16 +11,11 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <memory>
-#include <mutex>
-#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace qtbackend {
@@ -105,26 +101,65 @@ X11State ConnectX11() {
   return state;
 }
 
+// Where DISPLAY's server listens on this machine (":N" or "unix:N", a screen after a dot);
+// empty for a display over the network, which is left to xcb alone.
+std::string LocalX11Socket() {
+  const std::string display = Env("DISPLAY");
+  std::string rest;
+  if (display.starts_with(":")) {
+    rest = display.substr(1);
+  } else if (display.starts_with("unix:")) {
+    rest = display.substr(5);
+  } else {
+    return {};
+  }
+  const std::string number = rest.substr(0, rest.find('.'));
+  if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) {
+    return {};
+  }
+  return "/tmp/.X11-unix/X" + number;
+}
+
 // A server that accepts and never answers would hold xcb_connect, and Qt's after it, for
-// ever: the connection is tried on a thread of its own with a deadline. A thread still
-// waiting past it is left behind; the process goes on to the other platform or ends.
+// ever. Before xcb is let near it, the socket gets a connection setup of its own (protocol
+// 11.0, no authorisation): any server answers that at once, if only to refuse it. Tried
+// at the abstract address first, as xcb does, then at the file.
+bool X11Silent(const std::string& path) {
+  for (const bool abstract : {true, false}) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::size_t offset = abstract ? 1 : 0;
+    if (path.size() + offset >= sizeof address.sun_path) {
+      return false;
+    }
+    std::memcpy(address.sun_path + offset, path.data(), path.size());
+    const auto size = static_cast<socklen_t>(
+        abstract ? offsetof(sockaddr_un, sun_path) + offset + path.size() : sizeof address);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+      return false;
+    }
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), size) != 0) {
+      ::close(fd);
+      continue;
+    }
+    constexpr unsigned char kSetup[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const bool sent =
+        ::send(fd, kSetup, sizeof kSetup, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof kSetup);
+    pollfd answer{fd, POLLIN, 0};
+    const bool answered = sent && ::poll(&answer, 1, kX11DeadlineSeconds * 1000) > 0;
+    ::close(fd);
+    return !answered;
+  }
+  return false;  // nothing listens: xcb says so at once
+}
+
 X11State X11Probe() {
-  struct Probe {
-    std::mutex lock;
-    std::condition_variable done;
-    std::optional<X11State> state;
-  };
-  auto probe = std::make_shared<Probe>();
-  std::thread([probe] {
-    const X11State state = ConnectX11();
-    const std::lock_guard<std::mutex> hold(probe->lock);
-    probe->state = state;
-    probe->done.notify_all();
-  }).detach();
-  std::unique_lock<std::mutex> hold(probe->lock);
-  probe->done.wait_for(hold, std::chrono::seconds(kX11DeadlineSeconds),
-                       [&probe] { return probe->state.has_value(); });
-  return probe->state.value_or(X11State::Silent);
+  const std::string local = LocalX11Socket();
+  if (!local.empty() && X11Silent(local)) {
+    return X11State::Silent;
+  }
+  return ConnectX11();
 }
 
 // DISPLAY's answer, asked once: Why() tells what it was.
