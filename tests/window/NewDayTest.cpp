@@ -302,7 +302,12 @@ INSTANTIATE_TEST_SUITE_P(
                       EdgeDay{{3600, 12, 31}, "3600", "12", {3601, 1, 1}, "(none)", "(none)"},
                       EdgeDay{{3601, 1, 1}, "(none)", "(none)", {3601, 1, 2}, "(none)", "(none)"},
                       EdgeDay{
-                          {9999, 12, 31}, "(none)", "(none)", {10000, 1, 1}, "(none)", "(none)"}));
+                          {9999, 12, 31}, "(none)", "(none)", {10000, 1, 1}, "(none)", "(none)"}),
+    [](const ::testing::TestParamInfo<EdgeDay>& param) {
+      const ui::CalendarDate& d = param.param.day;
+      return "day_" + std::to_string(d.Year) + "_" + std::to_string(d.Month) + "_" +
+             std::to_string(d.Day);
+    });
 
 }  // namespace
 }  // namespace window_test
