@@ -26,16 +26,22 @@ constexpr std::string_view kHelpUsage =
     "Without arguments it runs until Exit is chosen from the icon's menu.\n";
 
 // What the command line asks for: the first of --help and --version wins; the rest
-// are noted and ignored.
+// are noted and ignored. "--" ends the options: what follows is no option, even when it
+// looks like one.
 enum class Request { Run, Help, Version };
 
 Request ReadArguments(int argc, char** argv) {
+  bool options = true;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg == "--help") {
+    if (options && arg == "--") {
+      options = false;
+      continue;
+    }
+    if (options && arg == "--help") {
       return Request::Help;
     }
-    if (arg == "--version") {
+    if (options && arg == "--version") {
       return Request::Version;
     }
     ui::backend::WriteToConsole(

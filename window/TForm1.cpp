@@ -61,6 +61,23 @@ void SelectNumber(ui::TListBox& list, int value) {
   list.SetItemIndex(index >= 0 ? index : list.Count() - 1);
 }
 
+// The clock can put the calendar on a year the list does not have: then neither list may
+// claim a year or month, since the date shown is not one of theirs.
+bool YearListed(const ui::TListBox& years, int year) {
+  return IndexOfNumber(years, year) >= 0;
+}
+
+// Both lists on the calendar's year and month, or neither on anything.
+void ListsFollow(const ui::TCalendar& calendar, ui::TListBox& years, ui::TListBox& months) {
+  if (!YearListed(years, calendar.Year())) {
+    years.SetItemIndex(-1);
+    months.SetItemIndex(-1);
+    return;
+  }
+  SelectNumber(years, calendar.Year());
+  SelectNumber(months, calendar.Month());
+}
+
 }  // namespace
 
 const ModuleState& State() {
@@ -81,6 +98,9 @@ void TForm1::HideAllSlots() {
 
 // Runs only while the year list has no selected item: at the command's first run.
 void TForm1::SynchroniseLists() {
+  if (!YearListed(*ListBox1, state.SelectedDate.year)) {
+    return;  // both lists stay without a selection
+  }
   SelectNumberOrLast(*ListBox1, state.SelectedDate.year);
   SelectNumberOrLast(*ListBox2, state.SelectedDate.month);
 }
@@ -116,8 +136,10 @@ void TForm1::Button1Click(ui::TComponent* /*Sender*/) {
   state.SelectedDate.month = static_cast<std::uint16_t>(Calendar->Month());
   state.SelectedDate.year = static_cast<std::uint16_t>(Calendar->Year());
 
+  // TargetIndex is 0 only until the first run has set it; a year list left without a
+  // selection by a date outside it does not make a later run a first one.
   bool first_run = false;
-  if (ListBox1->ItemIndex() == -1) {
+  if (state.TargetIndex == 0 && ListBox1->ItemIndex() == -1) {
     first_run = true;
     SynchroniseLists();
   }
@@ -172,7 +194,11 @@ void TForm1::Timer1Timer(ui::TComponent* /*Sender*/) {
 }
 
 void TForm1::CalendarChange(ui::TComponent* Sender) {
-  const int m = SelectedNumber(*ListBox2);  // unprotected: fails only before the first run
+  // No month selected after the first run: the calendar is on a year outside the list,
+  // and its own month is the one in question.
+  const int m = ListBox2->ItemIndex() == -1 && state.TargetIndex != 0
+                    ? Calendar->Month()
+                    : SelectedNumber(*ListBox2);  // unprotected: fails only before the first run
   try {
     if (m == Calendar->Month()) {
       Button1Click(Sender);
@@ -199,8 +225,7 @@ void TForm1::ShowToday(ui::TComponent* Sender) {
   Calendar->SetUseCurrentDate(false);
   Calendar->SetUseCurrentDate(true);
   // By program, so no click handler runs; a later day or year click then shows its date.
-  SelectNumber(*ListBox1, Calendar->Year());
-  SelectNumber(*ListBox2, Calendar->Month());
+  ListsFollow(*Calendar, *ListBox1, *ListBox2);
   Button1Click(Sender);
   // Hidden, the run above has set the icon. Open, only the icon follows today: the
   // window stays open and keeps no tray state.
@@ -213,6 +238,10 @@ void TForm1::ListBox1Click(ui::TComponent* /*Sender*/) {
   try {
     const int y = SelectedNumber(*ListBox1);
     Calendar->SetYear(y);
+    if (ListBox2->ItemIndex() == -1) {
+      // From a year outside the list: the month shown is a listed one again.
+      SelectNumber(*ListBox2, Calendar->Month());
+    }
   } catch (...) {
     ShowDayError();
     // The calendar kept its date: the year list must show the year the calendar holds,
@@ -220,6 +249,8 @@ void TForm1::ListBox1Click(ui::TComponent* /*Sender*/) {
     const int index = IndexOfNumber(*ListBox1, Calendar->Year());
     if (index >= 0) {
       ListBox1->SetItemIndex(index);
+    } else {
+      ListsFollow(*Calendar, *ListBox1, *ListBox2);
     }
   }
 }
@@ -240,6 +271,10 @@ void TForm1::ListBox2Click(ui::TComponent* Sender) {
     CalendarChange(Sender);
   } catch (...) {
     ShowDayError();
+  }
+  if (ListBox1->ItemIndex() == -1) {
+    // Still a year outside the list: no month claimed either.
+    ListsFollow(*Calendar, *ListBox1, *ListBox2);
   }
 }
 

@@ -21,6 +21,8 @@ session_entry() {
   done
   return 1
 }
+# The entry's TryExec: the program whose absence makes the session skip the entry.
+try_exec() { sed -n 's/^TryExec=//p' "$1" | sed 's/\\\\/\\/g'; }
 # The program an entry's Exec starts, unquoted as the desktop entry format says.
 exec_program() {
   python3 - "$1" <<'PY'
@@ -50,6 +52,7 @@ entry=$(session_entry "$home" "" /etc/xdg) || fail "no entry in $home/.config/au
 program=$(exec_program "$entry")
 [ "$program" = "$home/.local/bin/vellomira" ] || fail "the entry starts '$program'"
 "$program" --version | grep -q '^Vellomira 1\.5$' || fail "the entry's program does not run"
+[ "$(try_exec "$entry")" = "$program" ] || fail "the entry's TryExec is '$(try_exec "$entry")'"
 echo "home installation: $entry starts $program"
 
 # 2. XDG_CONFIG_HOME set: the entry goes there.
@@ -67,4 +70,5 @@ install_into /usr/local autostart DESTDIR="$root" HOME="$home"
 entry=$(session_entry "$home/nobody" "$work/empty" "$root/etc/xdg") || fail "no entry in /etc/xdg/autostart"
 [ "$entry" = "$root/etc/xdg/autostart/$name" ] || fail "the session would start $entry"
 [ "$(exec_program "$entry")" = vellomira ] || fail "the system entry starts '$(exec_program "$entry")'"
+[ "$(try_exec "$entry")" = /usr/local/bin/vellomira ] || fail "the system entry's TryExec is '$(try_exec "$entry")'"
 echo "system installation: ${entry#"$root"} starts vellomira from PATH"

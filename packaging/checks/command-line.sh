@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The program's command line: --help and --version print to stdout and exit 0 with no
-# display to connect to; an argument it does not know is named on stderr.
+# display to connect to; an argument it does not know is named on stderr; "--" ends the
+# options.
 #   command-line.sh PROGRAM
 set -euo pipefail
 program=$1
@@ -37,3 +38,12 @@ head -1 "$tmp/err" | grep -q 'ignoring "--bogus-argument"' || fail "the note is 
 [ ! -s "$tmp/out" ] || fail "an unknown argument printed to stdout"
 [ "$status" -ne 0 ] || fail "the program ran without a display although it should have tried to start"
 echo "unknown argument: noted on stderr, then the program started (status $status without a display)"
+
+# "--" ends the options: an option after it is an argument like any other.
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb timeout 10 "$program" -- --version >"$tmp/out" 2>"$tmp/err" || status=$?
+[ ! -s "$tmp/out" ] || fail "--version after -- was taken as the option: $(cat "$tmp/out")"
+grep -q 'ignoring "--version"' "$tmp/err" || fail "--version after -- is not noted: $(cat "$tmp/err")"
+grep -q 'ignoring "--"' "$tmp/err" && fail "-- itself was noted as an argument"
+[ "$status" -ne 0 ] || fail "the program ran without a display after --"
+echo "after --: --version noted as an argument, the program started (status $status)"

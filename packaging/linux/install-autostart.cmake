@@ -13,6 +13,10 @@ if(_home AND NOT _home STREQUAL "/")
   cmake_path(IS_PREFIX _home "${_prefix}" _in_home)
 endif()
 
+# TryExec names the installed binary: an entry left behind after the program was removed
+# (a package's conffile stays until it is purged) then starts nothing.
+set(_try "${_prefix}/${VM_AUTOSTART_BINDIR}/vellomira")
+string(REPLACE "\\" "\\\\" _try "${_try}")
 if(_in_home)
   if(DEFINED ENV{XDG_CONFIG_HOME} AND NOT "$ENV{XDG_CONFIG_HOME}" STREQUAL "")
     set(_dir "$ENV{XDG_CONFIG_HOME}/autostart")
@@ -35,6 +39,7 @@ message(STATUS "Installing: ${_dest}")
 file(READ "${VM_AUTOSTART_TEMPLATE}" _entry)
 # The template starts the program from PATH, as a system installation does.
 string(REPLACE "\nExec=vellomira\n" "\nExec=${VM_AUTOSTART_EXEC}\n" _entry "${_entry}")
+string(REPLACE "\nTryExec=vellomira\n" "\nTryExec=${_try}\n" _entry "${_entry}")
 file(WRITE "${_dest}" "${_entry}")
 file(CHMOD "${_dest}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${_dest}")

@@ -5,9 +5,10 @@
 ;   makensis -DVERSION=1.5 -DPROGRAM=Vellomira.exe -DICON=Vellomira.ico -DLICENSE=LICENSE.txt
 ;            -DPUBLISHER="..." -DHOMEPAGE=https://... -DCOPYRIGHT="..." -DOUTFILE=setup.exe Vellomira.nsi
 ; Silent: setup.exe /S [/LOGON] [/D=folder]; "folder\Uninstall.exe" /S _?=folder (the
-; uninstall entry's QuietUninstallString). Without _?= the uninstaller hands itself over to
-; a copy in the temporary folder and ends at once with 0, whatever the copy then does; run
-; in place it exits 2 when it could not remove the program.
+; uninstall entry's QuietUninstallString). Both uninstall strings run it in place, which
+; leaves nothing in the temporary folder; it exits 2 when it could not remove the program.
+; (Without _?= the uninstaller hands itself over to a copy in the temporary folder and ends
+; at once with 0, whatever the copy then does.)
 Unicode true
 !include "MUI2.nsh"
 !include "LogicLib.nsh"
@@ -37,7 +38,8 @@ Unicode true
 !endif
 
 !define NAME "Vellomira"
-!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${NAME}"
+!define UNINSTALL_PARENT_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall"
+!define UNINSTALL_KEY "${UNINSTALL_PARENT_KEY}\${NAME}"
 !define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
 ; The program's owner window: while it exists, the program runs.
 !define PROGRAM_WINDOW_CLASS "VellomiraApplication"
@@ -100,6 +102,13 @@ Section "${NAME}" SecProgram
   SectionIn RO
   Call WaitForProgramToEnd
   SetShellVarContext current
+  ; Whether this installation makes the folder above its own (the user's Programs folder
+  ; on a fresh account): the uninstaller then removes it again when it is empty.
+  ${GetParent} "$INSTDIR" $R8
+  StrCpy $R9 0
+  ${IfNot} ${FileExists} "$R8\*.*"
+    StrCpy $R9 1
+  ${EndIf}
   SetOutPath "$INSTDIR"
   File "/oname=Vellomira.exe" "${PROGRAM}"
   WriteUninstaller "$INSTDIR\Uninstall.exe"
@@ -110,10 +119,14 @@ Section "${NAME}" SecProgram
   WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "URLInfoAbout" "${HOMEPAGE}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
-  WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Uninstall.exe"'
+  ; In place (_?=) also when run from Apps & features: no copy in the temporary folder.
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Uninstall.exe" _?=$INSTDIR'
   WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S _?=$INSTDIR'
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+  ${If} $R9 = 1
+    WriteRegDWORD HKCU "${UNINSTALL_KEY}" "MadeParentFolder" 1
+  ${EndIf}
   ; What Apps & features shows as the size: the folder as installed, in KiB.
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
   IntFmt $0 "0x%08X" $0
@@ -143,30 +156,6 @@ Function .onInit
   ${EndIf}
 FunctionEnd
 
-;   Uninstall.exe /S /CLEANUP _?=folder   (the copy that the uninstaller run in place starts)
-; waits until the uninstaller in the folder has ended, then removes it and the folder.
-Function un.onInit
-  ${GetParameters} $0
-  ClearErrors
-  ${GetOptions} $0 "/CLEANUP" $1
-  ${If} ${Errors}
-    Return
-  ${EndIf}
-  StrCpy $2 0
-  ${Do}
-    Delete "$INSTDIR\Uninstall.exe"
-    ${IfNot} ${FileExists} "$INSTDIR\Uninstall.exe"
-      ${Break}
-    ${EndIf}
-    Sleep 100
-    IntOp $2 $2 + 1
-  ${LoopUntil} $2 >= 300
-  RMDir "$INSTDIR"
-  ; This copy is running: it goes at the next restart where the system allows it.
-  Delete /REBOOTOK "$EXEPATH"
-  Quit
-FunctionEnd
-
 Section "Uninstall"
   Call un.WaitForProgramToEnd
   SetShellVarContext current
@@ -179,16 +168,31 @@ Section "Uninstall"
   ${EndIf}
   Delete "$SMPROGRAMS\${NAME}.lnk"
   DeleteRegValue HKCU "${RUN_KEY}" "${NAME}"
+  ; The folder above the installation goes too where the installer made it, once empty.
+  ReadRegDWORD $1 HKCU "${UNINSTALL_KEY}" "MadeParentFolder"
+  ${GetParent} "$INSTDIR" $2
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
+  ; The installation made the Uninstall key where the user had none: it goes when empty.
+  DeleteRegKey /ifempty HKCU "${UNINSTALL_PARENT_KEY}"
+  StrCpy $3 ""
+  ${If} $1 = 1
+    StrCpy $3 ' & rmdir "$2" 2>NUL'
+  ${EndIf}
   Delete "$INSTDIR\Uninstall.exe"
   ${If} ${FileExists} "$INSTDIR\Uninstall.exe"
-    ; Run in place (_?=) it holds its own file: a copy in the temporary folder removes the
-    ; file and the folder once this process has ended with its exit code.
-    GetTempFileName $0
-    Delete $0
-    CopyFiles /SILENT "$EXEPATH" "$0.exe"
-    Exec '"$0.exe" /S /CLEANUP _?=$INSTDIR'
+    ; Run in place (_?=) it holds its own file. A copy of itself would be left in the
+    ; temporary folder (its removal at restart needs rights a user lacks): a hidden command
+    ; interpreter, which holds no file here, removes the file and the folders once this
+    ; process has ended, trying three times two seconds apart. (A plain chain of commands:
+    ; the command interpreter of Wine does not run a bracketed block in a loop.)
+    StrCpy $4 'ping -n 3 127.0.0.1 >NUL & del /F /Q "$INSTDIR\Uninstall.exe" 2>NUL'
+    ; Its working folder is the temporary one: a folder in use as one cannot be removed.
+    SetOutPath "$TEMP"
+    ExecShell "" "$SYSDIR\cmd.exe" '/C $4 & $4 & $4 & rmdir "$INSTDIR" 2>NUL$3' SW_HIDE
   ${Else}
     RMDir "$INSTDIR"
+    ${If} $1 = 1
+      RMDir "$2"
+    ${EndIf}
   ${EndIf}
 SectionEnd

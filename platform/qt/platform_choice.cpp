@@ -1,5 +1,6 @@
 #include "platform_choice.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -10,8 +11,11 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace qtbackend {
@@ -76,18 +80,96 @@ bool WaylandAnswers() {
   return connected;
 }
 
-bool X11Answers() {
-  if (Env("DISPLAY").empty()) {
-    return false;
+// What the X server at DISPLAY said to a connection.
+enum class X11State { Answers, NoServer, NoScreen, Silent };
+
+constexpr int kX11DeadlineSeconds = 5;
+
+X11State ConnectX11() {
+  int screen = 0;
+  xcb_connection_t* c = xcb_connect(nullptr, &screen);
+  // Qt's plugin aborts on a screen number the server does not have.
+  const int error = xcb_connection_has_error(c);
+  X11State state = X11State::NoServer;
+  if (error == XCB_CONN_CLOSED_INVALID_SCREEN) {
+    state = X11State::NoScreen;
+  } else if (error == 0) {
+    state = screen >= 0 && screen < xcb_setup_roots_length(xcb_get_setup(c)) ? X11State::Answers
+                                                                             : X11State::NoScreen;
   }
-  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-  const bool ok = xcb_connection_has_error(c) == 0;
   xcb_disconnect(c);
-  return ok;
+  return state;
+}
+
+// Where DISPLAY's server listens on this machine (":N" or "unix:N", a screen after a dot);
+// empty for a display over the network, which is left to xcb alone.
+std::string LocalX11Socket() {
+  const std::string display = Env("DISPLAY");
+  std::string rest;
+  if (display.starts_with(":")) {
+    rest = display.substr(1);
+  } else if (display.starts_with("unix:")) {
+    rest = display.substr(5);
+  } else {
+    return {};
+  }
+  const std::string number = rest.substr(0, rest.find('.'));
+  if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) {
+    return {};
+  }
+  return "/tmp/.X11-unix/X" + number;
+}
+
+// A server that accepts and never answers would hold xcb_connect, and Qt's after it, for
+// ever. Before xcb is let near it, the socket gets a connection setup of its own (protocol
+// 11.0, no authorisation): any server answers that at once, if only to refuse it. Tried
+// at the abstract address first, as xcb does, then at the file.
+bool X11Silent(const std::string& path) {
+  for (const bool abstract : {true, false}) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::size_t offset = abstract ? 1 : 0;
+    if (path.size() + offset >= sizeof address.sun_path) {
+      return false;
+    }
+    std::memcpy(address.sun_path + offset, path.data(), path.size());
+    const auto size = static_cast<socklen_t>(
+        abstract ? offsetof(sockaddr_un, sun_path) + offset + path.size() : sizeof address);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+      return false;
+    }
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), size) != 0) {
+      ::close(fd);
+      continue;
+    }
+    constexpr unsigned char kSetup[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const bool sent =
+        ::send(fd, kSetup, sizeof kSetup, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof kSetup);
+    pollfd answer{fd, POLLIN, 0};
+    const bool answered = sent && ::poll(&answer, 1, kX11DeadlineSeconds * 1000) > 0;
+    ::close(fd);
+    return !answered;
+  }
+  return false;  // nothing listens: xcb says so at once
+}
+
+X11State X11Probe() {
+  const std::string local = LocalX11Socket();
+  if (!local.empty() && X11Silent(local)) {
+    return X11State::Silent;
+  }
+  return ConnectX11();
+}
+
+// DISPLAY's answer, asked once: Why() tells what it was.
+X11State X11Answer() {
+  static const X11State state = Env("DISPLAY").empty() ? X11State::NoServer : X11Probe();
+  return state;
 }
 
 bool Answers(const Platform& platform) {
-  return &platform == &kWayland ? WaylandAnswers() : X11Answers();
+  return &platform == &kWayland ? WaylandAnswers() : X11Answer() == X11State::Answers;
 }
 
 std::string Why(const Platform& platform) {
@@ -99,7 +181,25 @@ std::string Why(const Platform& platform) {
     return Env("WAYLAND_DISPLAY").empty() ? "WAYLAND_DISPLAY is not set"
                                           : "no Wayland compositor answers at WAYLAND_DISPLAY";
   }
-  return Env("DISPLAY").empty() ? "DISPLAY is not set" : "no X server answers at DISPLAY";
+  if (Env("DISPLAY").empty()) {
+    return "DISPLAY is not set";
+  }
+  switch (X11Answer()) {
+    case X11State::NoScreen:
+      return "DISPLAY " + Env("DISPLAY") + " names a screen that the X server does not have";
+    case X11State::Silent:
+      return "the X server at DISPLAY did not answer within " +
+             std::to_string(kX11DeadlineSeconds) + " s";
+    case X11State::Answers:
+    case X11State::NoServer:
+      break;
+  }
+  return "no X server answers at DISPLAY";
+}
+
+// A QT_QPA_PLATFORM entry's plugin name: "xcb:option=value" asks for xcb.
+QString PluginOf(const QString& entry) {
+  return entry.section(':', 0, 0);
 }
 
 }  // namespace
@@ -107,16 +207,24 @@ std::string Why(const Platform& platform) {
 PlatformChoice ChoosePlatform() {
   // The order to try: the user's own (QT_QPA_PLATFORM, a ';' list), else Wayland first
   // where a Wayland session is announced.
+  // An entry's options go to Qt with the plugin's name.
   std::vector<const Platform*> order;
+  std::map<const Platform*, std::string> entries;
   const QStringList asked =
       QString::fromLocal8Bit(Env("QT_QPA_PLATFORM")).split(';', Qt::SkipEmptyParts);
-  for (const QString& name : asked) {
+  for (const QString& entry : asked) {
+    const QString name = PluginOf(entry);
+    const Platform* platform = nullptr;
     if (name == QLatin1String(kWayland.Name) || name.startsWith(QLatin1String("wayland-"))) {
-      order.push_back(&kWayland);
+      platform = &kWayland;
     } else if (name == QLatin1String(kX11.Name)) {
-      order.push_back(&kX11);
+      platform = &kX11;
     } else {
       return {};  // a plugin of another kind: Qt loads it as the user asked
+    }
+    order.push_back(platform);
+    if (const qsizetype colon = entry.indexOf(':'); colon >= 0) {
+      entries.try_emplace(platform, platform->Name + entry.mid(colon).toStdString());
     }
   }
   // Then the other one, so that a missing plugin or display is a fallback, not the end.
@@ -132,7 +240,8 @@ PlatformChoice ChoosePlatform() {
   for (const Platform* platform : order) {
     if (PluginInstalled(*platform) && Answers(*platform)) {
       PlatformChoice choice;
-      choice.Name = platform->Name;
+      const auto entry = entries.find(platform);
+      choice.Name = entry != entries.end() ? entry->second : platform->Name;
       if (!skipped.empty()) {
         choice.Message = skipped + "; using " + platform->Display + ".";
       }

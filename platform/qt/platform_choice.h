@@ -9,7 +9,8 @@
 namespace qtbackend {
 
 struct PlatformChoice {
-  // The plugin's name for "-platform"; empty when nothing can run, or when the user named
+  // The plugin's name for "-platform", with the options the user gave it in
+  // QT_QPA_PLATFORM ("xcb:option"); empty when nothing can run, or when the user named
   // a plugin of another kind (QT_QPA_PLATFORM=offscreen) that Qt is to load as asked.
   std::string Name;
   // What the user is told on stderr: a fallback taken, or why nothing can run.

@@ -233,3 +233,81 @@ TEST(SingleInstance, ASecondStartOpensTheWindowExactlyAsOpenDoes) {
 
 }  // namespace
 }  // namespace window_test
+
+namespace window_test {
+namespace {
+
+// The clock on a day outside the year list, and the midnight that follows: the calendar,
+// the pictures and the icon show the real date, and no list claims a year or month that
+// is not shown; on a listed year both lists are right again at once.
+struct EdgeDay {
+  ui::CalendarDate day;
+  const char* year_item;  // "(none)": no selection
+  const char* month_item;
+  ui::CalendarDate next;
+  const char* next_year_item;
+  const char* next_month_item;
+};
+
+void ExpectListsAndDate(Harness& h, window::TForm1& form, const ui::CalendarDate& d,
+                        const char* year_item, const char* month_item) {
+  EXPECT_EQ(form.Calendar->Year(), d.Year);
+  EXPECT_EQ(form.Calendar->Month(), d.Month);
+  EXPECT_EQ(form.Calendar->Day(), d.Day);
+  EXPECT_EQ(SelectedText(*form.ListBox1), year_item) << d.Year << "-" << d.Month << "-" << d.Day;
+  EXPECT_EQ(SelectedText(*form.ListBox2), month_item) << d.Year << "-" << d.Month << "-" << d.Day;
+  EXPECT_EQ(h.env.TrayIcon(h.TrayWindow(form))->Picture.Argb, IconOf(form, d).Argb);
+  h.FinishAnimation(form);
+  ExpectShows(form, d);
+}
+
+class OutsideTheYearList : public ::testing::TestWithParam<EdgeDay> {};
+
+TEST_P(OutsideTheYearList, NoListClaimsADateThatIsNotShown) {
+  const EdgeDay c = GetParam();
+  Harness h;
+  h.Run({c.day.Year, c.day.Month, c.day.Day, 23, 59, 55, 0}, [&](window::TForm1& form) {
+    ExpectListsAndDate(h, form, c.day, c.year_item, c.month_item);
+    NewDayProbe probe(h.env, form);
+    h.env.Advance(5 * kSecond - h.env.Ticks());
+    ASSERT_EQ(probe.at.size(), 1u);
+    ExpectListsAndDate(h, form, c.next, c.next_year_item, c.next_month_item);
+    EXPECT_FALSE(h.FormVisible(form));
+
+    // The user's month click on a year outside the list moves the calendar and claims
+    // nothing; a year click brings both lists back with the calendar.
+    ASSERT_TRUE(h.Open(form));
+    h.FinishAnimation(form);
+    if (SelectedText(*form.ListBox1) == "(none)") {
+      ASSERT_TRUE(h.ClickMonth(form, 3));
+      EXPECT_EQ(form.Calendar->Month(), 3);
+      EXPECT_EQ(SelectedText(*form.ListBox1), "(none)");
+      EXPECT_EQ(SelectedText(*form.ListBox2), "(none)");
+      h.FinishAnimation(form);
+      ExpectShows(form, {c.next.Year, 3, c.next.Day});
+    }
+    ASSERT_TRUE(h.ClickYear(form, 2000));
+    EXPECT_EQ(SelectedText(*form.ListBox1), "2000");
+    EXPECT_EQ(SelectedText(*form.ListBox2), std::to_string(form.Calendar->Month()));
+    h.FinishAnimation(form);
+    ExpectShows(form, {2000, form.Calendar->Month(), form.Calendar->Day()});
+  });
+  EXPECT_TRUE(h.env.MessageBoxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EdgeDays, OutsideTheYearList,
+    ::testing::Values(EdgeDay{{1599, 12, 31}, "(none)", "(none)", {1600, 1, 1}, "1600", "1"},
+                      EdgeDay{{1600, 1, 1}, "1600", "1", {1600, 1, 2}, "1600", "1"},
+                      EdgeDay{{3600, 12, 31}, "3600", "12", {3601, 1, 1}, "(none)", "(none)"},
+                      EdgeDay{{3601, 1, 1}, "(none)", "(none)", {3601, 1, 2}, "(none)", "(none)"},
+                      EdgeDay{
+                          {9999, 12, 31}, "(none)", "(none)", {10000, 1, 1}, "(none)", "(none)"}),
+    [](const ::testing::TestParamInfo<EdgeDay>& param) {
+      const ui::CalendarDate& d = param.param.day;
+      return "day_" + std::to_string(d.Year) + "_" + std::to_string(d.Month) + "_" +
+             std::to_string(d.Day);
+    });
+
+}  // namespace
+}  // namespace window_test

@@ -115,7 +115,7 @@ TEST_F(Startup, RunsTwiceUpdatesTheIconAndHidesWhenTheWalkArrives) {
 }
 
 // The first run selects the calendar's year and month in the lists, searching the year
-// list to its last item; a year outside the list leaves the last item selected.
+// list to its last item; a year outside the list leaves both lists without a selection.
 struct FirstRunCase {
   int year;
   int month;
@@ -145,7 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FirstRunCase{1600, 1, "1600", "1"}, FirstRunCase{2024, 12, "2024", "12"},
                       FirstRunCase{2400, 2, "2400", "2"}, FirstRunCase{2401, 7, "2401", "7"},
                       FirstRunCase{3217, 3, "3217", "3"}, FirstRunCase{3600, 11, "3600", "11"},
-                      FirstRunCase{3601, 5, "3600", "5"}, FirstRunCase{1599, 6, "3600", "6"}));
+                      FirstRunCase{3601, 5, "(none)", "(none)"},
+                      FirstRunCase{1599, 6, "(none)", "(none)"}));
 
 TEST_F(Startup, BuildsTheLayoutInOrderWithTheArtworkInPlace) {
   h.Run({2024, 5, 20, 10, 0, 0, 0}, [&](window::TForm1& form) {

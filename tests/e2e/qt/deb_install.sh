@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Debian packages as a user gets them: CPack builds them from this build; they are
 # installed with dpkg (as root, when the package is not installed on this machine yet,
-# and removed again afterwards) or else unpacked; then the start-up check runs against
-# the packaged binary.
+# and purged again afterwards, leaving the machine as it was: no file of theirs, the
+# autostart conffile included, and no trace in dpkg's status) or else unpacked; then the
+# start-up check runs against the packaged binary.
 #   deb_install.sh BUILD_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -21,9 +22,32 @@ program=$(ls "$work"/debs/vellomira_*.deb)
 autostart=$(ls "$work"/debs/vellomira-autostart_*.deb)
 log "packages: $(basename "$program") $(basename "$autostart")"
 
+# What of the packages is on this machine: each path they hold, and dpkg's word on each
+# package ("not-installed" after a purge is as good as never known).
+machine_state() {
+  local p
+  for p in $( (dpkg-deb -c "$program"; dpkg-deb -c "$autostart") | awk '{print substr($6, 2)}' | sort -u); do
+    [ -e "$p" ] || [ -L "$p" ] && echo "present $p" || echo "absent $p"
+  done
+  for p in vellomira vellomira-autostart; do
+    local status
+    status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null) || status=not-installed
+    echo "$p ${status:-not-installed}"
+  done
+}
+
 installed=0
 if [ "$(id -u)" -eq 0 ] && ! dpkg -s vellomira >/dev/null 2>&1 && [ ! -e /usr/bin/vellomira ]; then
-  trap 'dpkg -r vellomira-autostart vellomira >"$work/remove.log" 2>&1 || true' EXIT
+  # What an earlier "dpkg -r" left (the autostart conffile, the package in state
+  # config-files) goes first, so that the comparison starts from a clean machine.
+  for p in vellomira-autostart vellomira; do
+    if [ "$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null)" = config-files ]; then
+      log "purging what an earlier removal of $p left"
+      dpkg --purge "$p" >>"$work/purge-before.log" 2>&1 || fail "dpkg --purge $p (left by an earlier removal)"
+    fi
+  done
+  machine_state >"$work/before.state"
+  trap 'dpkg --purge vellomira-autostart vellomira >"$work/purge.log" 2>&1 || true' EXIT
   # dpkg refuses when a dependency is missing: the packages must install as they are.
   dpkg -i "$program" "$autostart" >"$work/install.log" 2>&1 || {
     cat "$work/install.log"
@@ -51,7 +75,21 @@ for f in /usr/bin/vellomira /usr/share/applications/org.vellomira.Vellomira.desk
 done
 exec_line=$(grep '^Exec=' "$root/usr/share/applications/org.vellomira.Vellomira.desktop" | cut -d= -f2)
 [ "$exec_line" = vellomira ] || fail "the desktop entry starts '$exec_line'"
+# Left behind as a conffile once the program is gone, the autostart entry starts nothing.
+try_exec=$(sed -n 's/^TryExec=//p' "$root/etc/xdg/autostart/org.vellomira.Vellomira.desktop")
+[ "$try_exec" = /usr/bin/vellomira ] || fail "the autostart entry's TryExec is '$try_exec'"
 
 VM_PROGRAM="$root/usr/bin/vellomira" VM_ARTIFACTS="$work/startup" bash "$here/startup.sh" trayer
-[ "$installed" -eq 0 ] || log "the installed program started and docked"
+if [ "$installed" -eq 1 ]; then
+  log "the installed program started and docked"
+  trap - EXIT
+  dpkg --purge vellomira-autostart vellomira >"$work/purge.log" 2>&1 || {
+    cat "$work/purge.log"
+    fail "dpkg --purge"
+  }
+  machine_state >"$work/after.state"
+  diff "$work/before.state" "$work/after.state" >"$work/state.diff" ||
+    fail "the machine is not as before the packages: $(cat "$work/state.diff")"
+  log "purged: the machine is as before"
+fi
 log "pass"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The program where a display is missing: with neither a Wayland compositor nor an X
-# server it says so and ends with status 1 (no abort); with WAYLAND_DISPLAY naming a
-# compositor that is not there, it says so and runs on X11.
+# server it says so and ends with status 1 (no abort), also with options given to xcb in
+# QT_QPA_PLATFORM, for a screen number the server lacks and for an X server that never
+# answers; with WAYLAND_DISPLAY naming a compositor that is not there, it says so and runs
+# on X11.
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 
@@ -15,9 +17,43 @@ status=0
 env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$VM_PROGRAM" >"$VM_WORK/asked.log" 2>&1 || status=$?
 [ "$status" -eq 1 ] && grep -q "cannot open a window: .*DISPLAY is not set" "$VM_WORK/asked.log" ||
   vm_fail "with xcb asked for and no X server: status $status: $(cat "$VM_WORK/asked.log")"
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb:nograb "$VM_PROGRAM" >"$VM_WORK/options.log" 2>&1 || status=$?
+[ "$status" -eq 1 ] && grep -q "cannot open a window: .*DISPLAY is not set" "$VM_WORK/options.log" ||
+  vm_fail "with xcb and an option asked for and no X server: status $status: $(cat "$VM_WORK/options.log")"
 vm_log "no display: status 1 and the message"
 
+# An X server that accepts and never answers: our message within the deadline, status 1.
+for silent in $(seq 150 199); do
+  [ -e "/tmp/.X11-unix/X$silent" ] || [ -e "/tmp/.X$silent-lock" ] || break
+done
+mkdir -p /tmp/.X11-unix
+cat >"$VM_WORK/silent.py" <<'PY'
+import socket, sys
+s = socket.socket(socket.AF_UNIX)
+s.bind(sys.argv[1])
+s.listen(8)
+print("listening", flush=True)
+held = []
+while True:
+    held.append(s.accept()[0])
+PY
+vm_spawn silent python3 "$VM_WORK/silent.py" "/tmp/.X11-unix/X$silent"
+trap 'rc=$?; rm -f "/tmp/.X11-unix/X$silent"; (exit $rc); vm_session_end' EXIT
+vm_wait 10 "the silent X server" grep -q listening "$VM_WORK/silent.log"
+status=0
+env -u WAYLAND_DISPLAY DISPLAY=":$silent" timeout 30 "$VM_PROGRAM" >"$VM_WORK/silent-x.log" 2>&1 || status=$?
+[ "$status" -eq 1 ] && grep -q "cannot open a window: .*the X server at DISPLAY did not answer within" "$VM_WORK/silent-x.log" ||
+  vm_fail "with an X server that never answers: status $status: $(cat "$VM_WORK/silent-x.log")"
+vm_stop silent
+vm_log "a silent X server: status 1 and the message"
+
 vm_start_xvfb 1024x768x24
+# A screen that the server does not have: our message, not Qt's abort.
+status=0
+env -u WAYLAND_DISPLAY DISPLAY="$DISPLAY.7" "$VM_PROGRAM" >"$VM_WORK/screen.log" 2>&1 || status=$?
+[ "$status" -eq 1 ] && grep -q "cannot open a window: .*DISPLAY $DISPLAY.7 names a screen that the X server does not have" "$VM_WORK/screen.log" ||
+  vm_fail "with a missing screen: status $status: $(cat "$VM_WORK/screen.log")"
 vm_start_wm
 export WAYLAND_DISPLAY=wayland-none
 vm_app_start "2026-12-20 12:00:00"

@@ -5,7 +5,9 @@
 # of the uninstall entry (QuietUninstallString) refuses while the program runs and says so
 # with a non-zero exit code. Then a silent per-user install over it with the logon entry;
 # the program started from its Start-menu entry docks today's phase icon; Exit ends it;
-# the silent uninstall removes the program, the entries and the folder, and exits with 0.
+# the silent uninstall removes the program, the entries and the folder, and exits with 0,
+# leaving nothing in the temporary folder, no Uninstall key and no Programs folder that the
+# installation made.
 #   installed.sh SETUP.exe
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -44,7 +46,20 @@ vm_wine_cleanup() {
     -prune -exec rm -rf {} + 2>/dev/null || true
 }
 vm_wine_cleanup
+# An empty Programs folder or Uninstall key is what an earlier uninstaller left: as on a
+# fresh account, neither is there before the first installation.
+rmdir "$users"/*/AppData/Local/Programs 2>/dev/null || true
+uninstall_parent='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+[ -n "$(wine reg query "$uninstall_parent" /s 2>/dev/null | tr -d '\r' | grep -i 'REG_')" ] ||
+  wine reg delete "$uninstall_parent" /f >/dev/null 2>&1 || true
 [ -z "$(installed_exe)" ] || vm_fail "an earlier installation could not be removed"
+# What the installation may add outside its folder, as it was before it.
+leftovers() {
+  echo "Programs: $(find "$users" -maxdepth 4 -path '*/AppData/Local/Programs' | wc -l)"
+  echo "Uninstall key: $(reg_key_exists "$uninstall_parent" && echo yes || echo no)"
+}
+temp_files() { find "$users" -ipath '*/Temp/*' -type f 2>/dev/null | sort; }
+leftovers >"$VM_WORK/before-install.txt"
 
 mkdir -p "$VM_WORK/download"
 cp "$setup" "$VM_WORK/download/setup.exe"
@@ -136,9 +151,14 @@ vm_wait 10 "the program ended" vm_ended app
 vm_wait 10 "the icon gone" vm_no_tray_icon
 
 folder=$(dirname "$exe")
+temp_files >"$VM_WORK/temp-before.txt"
 rc=$(quiet_uninstall)
 [ "$rc" = 0 ] || vm_fail "the silent uninstall exited with $rc"
 vm_wait 60 "the uninstaller to remove the folder" test ! -e "$folder"
+temp_unchanged() { temp_files | cmp -s - "$VM_WORK/temp-before.txt"; }
+vm_wait 10 "the temporary folder as before the uninstall" temp_unchanged
+leftovers_as_before() { leftovers | cmp -s - "$VM_WORK/before-install.txt"; }
+vm_wait 10 "no Programs folder or Uninstall key left that the installation made" leftovers_as_before
 vm_wait 10 "the Start-menu entry removed" test -z "$(start_entry)"
 reg_has "$run_key" Vellomira && vm_fail "the logon entry is left behind"
 reg_key_exists "$uninstall_key" && vm_fail "the uninstall entry is left behind"
