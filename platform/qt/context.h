@@ -97,6 +97,11 @@ class Context {
   // window comes back within reach.
   QTimer TrayGrace;
 
+  // The read-only pages of the file that holds the artwork, once an icon or a picture
+  // has shown where it is (ReleaseArtworkPages).
+  std::uintptr_t ArtworkBegin = 0;
+  std::uintptr_t ArtworkEnd = 0;
+
   // The X11 atoms asked for so far, and the handlers of X events (x11.h).
   std::map<std::string, std::uint32_t> X11Atoms;
   std::unique_ptr<x11::Filter> X11Filter;

@@ -1,13 +1,15 @@
 // Icon handles: the icon's pixels as a QImage, and the same picture at the larger sizes
-// the .ico holds.
+// the .ico holds. Made when an icon is first shown, never for the holders' icons.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
 #include "backend.h"
 #include "context.h"
+#include "painting.h"
 
 namespace qtbackend {
 
@@ -81,11 +83,18 @@ HICON CreateIconHandle(const IconImage& image) {
     return nullptr;
   }
   auto icon = std::make_unique<HICON__>();
-  // 0xAARRGGBB, top row first: the layout of QImage's ARGB32.
-  icon->Image = QImage(reinterpret_cast<const uchar*>(image.Argb.data()), image.Width, image.Height,
-                       image.Width * 4, QImage::Format_ARGB32)
-                    .copy();
+  // 0xAARRGGBB, top row first: the layout of QImage's ARGB32. The decoded pixels are
+  // shown where they lie, and every copy of the QImage (the notification area keeps
+  // some) holds them: the last one to go lets them go.
+  auto kept = std::make_unique<ui::IconPixels>(image.Argb);
+  const auto* pixels = reinterpret_cast<const uchar*>(kept->data());
+  icon->Image = QImage(
+      pixels, image.Width, image.Height, image.Width * 4, QImage::Format_ARGB32,
+      [](void* held) { std::unique_ptr<ui::IconPixels> owned(static_cast<ui::IconPixels*>(held)); },
+      kept.release());
   icon->Larger = qtbackend::LargerImages(image);
+  // Both are decoded copies now: the file's pages can go.
+  qtbackend::ReleaseArtworkPages(image.File);
   return icon.release();
 }
 
