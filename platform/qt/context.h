@@ -13,8 +13,10 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
+#include "graphics.h"
 #include "winapi.h"
 
 class QApplication;
@@ -42,11 +44,21 @@ struct HWND__ {
   LONG ExStyle = 0;
 };
 
+// An icon handle holds the picture and makes its images when first asked for them: the
+// holders' icons are handed to delete requests of icons never added, and never drawn.
 struct HICON__ {
-  QImage Image;  // ARGB32, the icon's pixels
+  explicit HICON__(ui::IconImage source) : source_(std::move(source)) {}
+  // ARGB32, the icon's pixels.
+  const QImage& Image();
   // The same picture drawn larger, where the .ico holds it (32-bit images), smallest
   // first: for hosts that show icons above 16 px.
-  std::vector<QImage> Larger;
+  const std::vector<QImage>& Larger();
+
+ private:
+  ui::IconImage source_;
+  QImage image_;
+  bool larger_made_ = false;
+  std::vector<QImage> larger_;
 };
 
 namespace qtbackend {

@@ -1,6 +1,7 @@
 // The windows of the form, the owner window, the panel and the button, the taskbar
 // policy of the forms, and the choice of a peer for each kind of windowed control.
 #include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -94,7 +95,7 @@ class FormPeer final : public Peer {
     }
     if (!form_.Icon.Empty() && form_.Icon.Handle() != icon_) {
       icon_ = form_.Icon.Handle();
-      widget_.setWindowIcon(QIcon(QPixmap::fromImage(icon_->Image)));
+      widget_.setWindowIcon(QIcon(QPixmap::fromImage(icon_->Image())));
     }
     widget_.update();
   }
@@ -112,6 +113,7 @@ class FormPeer final : public Peer {
       case SW_HIDE:
         if (!keep_reachable || form_.Closed()) {
           widget_.hide();
+          ReleaseBackingStore();
         } else if (UserInputScope::Active()) {
           widget_.showMinimized();
         }
@@ -204,6 +206,14 @@ class FormPeer final : public Peer {
       widget_.winId();
       x11::SetTitleAndBorderOnly(widget_);
       x11::SetSkipTaskbar(widget_, KeepOffTaskbar());
+    }
+  }
+
+  // A hidden window needs no pixels of its own: its backing store (570 x 364 x 4 bytes of
+  // memory shared with the X server) is made again at the next paint.
+  void ReleaseBackingStore() {
+    if (QBackingStore* store = widget_.backingStore(); store != nullptr) {
+      store->resize(QSize());
     }
   }
 
