@@ -89,7 +89,6 @@ const QImage& HICON__::Image() {
           std::unique_ptr<ui::IconPixels> owned(static_cast<ui::IconPixels*>(held));
         },
         kept.release());
-    qtbackend::ReleaseArtworkPages(source_.File);
   }
   return image_;
 }
