@@ -107,6 +107,73 @@ TColor TBitmap::Pixel(int x, int y) const {
 
 // ---- IconImage
 
+// Where the checked image's rows lie in its file, and its pixels once decoded.
+struct IconPixels::Source {
+  Bytes Image;
+  int Width = 0;
+  int Height = 0;
+  std::uint32_t Bits = 0;
+  std::size_t Entries = 0;
+  std::size_t PaletteAt = 0;
+  std::size_t ColourAt = 0;
+  std::size_t ColourStride = 0;
+  std::size_t MaskAt = 0;
+  std::size_t MaskStride = 0;
+  bool Decoded = false;
+  std::vector<std::uint32_t> Argb;
+
+  void Decode();
+};
+
+void IconPixels::Source::Decode() {
+  Decoded = true;
+  Argb.resize(static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height));
+  const std::uint32_t index_mask = (1U << Bits) - 1;
+  for (int y = 0; y < Height; ++y) {
+    const std::size_t stored = static_cast<std::size_t>(Height - 1 - y);  // bottom row first
+    const Bytes colours = Image.subspan(ColourAt + stored * ColourStride, ColourStride);
+    const Bytes mask = Image.subspan(MaskAt + stored * MaskStride, MaskStride);
+    for (int x = 0; x < Width; ++x) {
+      const auto ux = static_cast<std::size_t>(x);
+      std::uint32_t& out = Argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(Width) + ux];
+      if ((mask[ux / 8] >> (7 - ux % 8) & 1) != 0) {
+        out = 0;  // the mask makes it transparent
+        continue;
+      }
+      const std::size_t bit = ux * Bits;
+      const std::uint32_t index =
+          static_cast<std::uint32_t>(colours[bit / 8]) >> (8 - Bits - bit % 8) & index_mask;
+      if (index >= Entries) {
+        out = 0xFF000000;
+        continue;
+      }
+      const std::size_t at = PaletteAt + index * 4;
+      out = 0xFF000000 | static_cast<std::uint32_t>(Image[at + 2]) << 16 |
+            static_cast<std::uint32_t>(Image[at + 1]) << 8 | Image[at];
+    }
+  }
+}
+
+IconPixels::IconPixels() = default;
+IconPixels::~IconPixels() = default;
+IconPixels::IconPixels(const IconPixels&) = default;
+IconPixels& IconPixels::operator=(const IconPixels&) = default;
+
+const std::vector<std::uint32_t>& IconPixels::Get() const {
+  static const std::vector<std::uint32_t> kNone;
+  if (!source_) {
+    return kNone;
+  }
+  if (!source_->Decoded) {
+    source_->Decode();
+  }
+  return source_->Argb;
+}
+
+bool IconPixels::Decoded() const {
+  return source_ && source_->Decoded;
+}
+
 IconImage IconImage::FromIco(Bytes file) {
   constexpr std::size_t kDirectorySize = 6;
   constexpr std::size_t kEntrySize = 16;
@@ -136,43 +203,24 @@ IconImage IconImage::FromIco(Bytes file) {
   if (entries > (std::size_t{1} << bits)) {
     throw Exception("Icon: bad palette");
   }
-  const std::size_t palette_at = header_size;
-  const std::size_t colour_at = palette_at + entries * 4;
-  const std::size_t colour_stride = StrideOf(width, static_cast<int>(bits));
-  const std::size_t mask_at = colour_at + colour_stride * static_cast<std::size_t>(height);
-  const std::size_t mask_stride = StrideOf(width, 1);
-  Need(image, mask_at + mask_stride * static_cast<std::size_t>(height), "Icon");
+  auto source = std::make_shared<IconPixels::Source>();
+  source->Image = image;
+  source->Width = width;
+  source->Height = height;
+  source->Bits = bits;
+  source->Entries = entries;
+  source->PaletteAt = header_size;
+  source->ColourAt = source->PaletteAt + entries * 4;
+  source->ColourStride = StrideOf(width, static_cast<int>(bits));
+  source->MaskAt = source->ColourAt + source->ColourStride * static_cast<std::size_t>(height);
+  source->MaskStride = StrideOf(width, 1);
+  Need(image, source->MaskAt + source->MaskStride * static_cast<std::size_t>(height), "Icon");
 
   IconImage icon;
   icon.Width = width;
   icon.Height = height;
   icon.File = file;
-  icon.Argb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-  const std::uint32_t index_mask = (1U << bits) - 1;
-  for (int y = 0; y < height; ++y) {
-    const std::size_t stored = static_cast<std::size_t>(height - 1 - y);  // bottom row first
-    const Bytes colours = image.subspan(colour_at + stored * colour_stride, colour_stride);
-    const Bytes mask = image.subspan(mask_at + stored * mask_stride, mask_stride);
-    for (int x = 0; x < width; ++x) {
-      const auto ux = static_cast<std::size_t>(x);
-      std::uint32_t& out =
-          icon.Argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + ux];
-      if ((mask[ux / 8] >> (7 - ux % 8) & 1) != 0) {
-        out = 0;  // the mask makes it transparent
-        continue;
-      }
-      const std::size_t bit = ux * bits;
-      const std::uint32_t index =
-          static_cast<std::uint32_t>(colours[bit / 8]) >> (8 - bits - bit % 8) & index_mask;
-      if (index >= entries) {
-        out = 0xFF000000;
-        continue;
-      }
-      const std::size_t at = palette_at + index * 4;
-      out = 0xFF000000 | static_cast<std::uint32_t>(image[at + 2]) << 16 |
-            static_cast<std::uint32_t>(image[at + 1]) << 8 | image[at];
-    }
-  }
+  icon.Argb.source_ = std::move(source);
   return icon;
 }
 

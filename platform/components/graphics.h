@@ -1,6 +1,7 @@
 // Pictures, icons, fonts and colours.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -56,16 +57,49 @@ struct TBitmap {
   static TBitmap FromBmp(std::span<const std::uint8_t> file);
 };
 
-// One icon image, decoded: Argb holds Width x Height pixels 0xAARRGGBB, top row first.
+// The pixels of one icon image, 0xAARRGGBB, top row first. They are decoded from the
+// .ico on first use and shared by every copy: an icon that is never shown is never
+// decoded, and handing an icon on (a tray update) copies no pixels.
+class IconPixels {
+ public:
+  using value_type = std::uint32_t;
+  using const_iterator = std::vector<std::uint32_t>::const_iterator;
+  using iterator = const_iterator;
+
+  IconPixels();
+  ~IconPixels();
+  IconPixels(const IconPixels&);
+  IconPixels& operator=(const IconPixels&);
+
+  // The decoded pixels; empty for an empty image.
+  const std::vector<std::uint32_t>& Get() const;
+  operator const std::vector<std::uint32_t>&() const { return Get(); }
+  const std::uint32_t* data() const { return Get().data(); }
+  std::size_t size() const { return Get().size(); }
+  std::uint32_t operator[](std::size_t i) const { return Get()[i]; }
+  const_iterator begin() const { return Get().begin(); }
+  const_iterator end() const { return Get().end(); }
+  // Whether the pixels have been decoded (by this copy or another).
+  bool Decoded() const;
+  friend bool operator==(const IconPixels& a, const IconPixels& b) { return a.Get() == b.Get(); }
+
+ private:
+  friend struct IconImage;
+  struct Source;
+  std::shared_ptr<Source> source_;
+};
+
+// One icon image: its size and, decoded on first use, its pixels.
 struct IconImage {
   int Width = 0;
   int Height = 0;
-  std::vector<std::uint32_t> Argb;
+  IconPixels Argb;
   std::span<const std::uint8_t> File;  // the .ico it came from, for backends that load it as is
 
   bool Empty() const { return Width == 0 || Height == 0; }
-  // Decodes the first image of an .ico file (1, 4 or 8 bits with palette, with its AND
-  // mask); throws ui::Exception when it is anything else.
+  // Checks the first image of an .ico file (1, 4 or 8 bits with palette, with its AND
+  // mask), whose pixels are decoded on first use; throws ui::Exception when it is
+  // anything else.
   static IconImage FromIco(std::span<const std::uint8_t> file);
 };
 

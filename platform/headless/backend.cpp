@@ -189,6 +189,8 @@ std::unique_ptr<TimerPeer> CreateTimerPeer(TTimer& timer) {
 }
 
 HICON CreateIconHandle(const IconImage& image) {
+  // A handle holds its picture as drawn, as the system's icon handles do: decoded now.
+  static_cast<void>(image.Argb.Get());
   HICON handle = reinterpret_cast<HICON>(Backend::World().NewHandle());
   Backend::World().icons.emplace(handle, image);
   return handle;

@@ -1,6 +1,7 @@
 #include "context.h"
 
 #include <QApplication>
+#include <QThreadPool>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +52,10 @@ void Context::EnsureApplication() {
     argv_[argc_++] = platform_.data();
   }
   app_ = std::make_unique<QApplication>(argc_, argv_.data());
+  // Qt spreads the drawing of a mirrored picture over its pool of threads, one per core,
+  // and each thread's stack and allocation arena stay resident after it has ended: for
+  // a window of 570 x 364 one helper thread is plenty.
+  QThreadPool::globalInstance()->setMaxThreadCount(1);
   // The program ends through its main form only; a hidden window is not an end.
   QApplication::setQuitOnLastWindowClosed(false);
   // The installed desktop entry's id, so that the desktop matches windows to the entry.

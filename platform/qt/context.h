@@ -13,8 +13,10 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
+#include "graphics.h"
 #include "winapi.h"
 
 class QApplication;
@@ -42,11 +44,21 @@ struct HWND__ {
   LONG ExStyle = 0;
 };
 
+// An icon handle holds the picture and makes its images when first asked for them: the
+// holders' icons are handed to delete requests of icons never added, and never drawn.
 struct HICON__ {
-  QImage Image;  // ARGB32, the icon's pixels
+  explicit HICON__(ui::IconImage source) : source_(std::move(source)) {}
+  // ARGB32, the icon's pixels.
+  const QImage& Image();
   // The same picture drawn larger, where the .ico holds it (32-bit images), smallest
   // first: for hosts that show icons above 16 px.
-  std::vector<QImage> Larger;
+  const std::vector<QImage>& Larger();
+
+ private:
+  ui::IconImage source_;
+  QImage image_;
+  bool larger_made_ = false;
+  std::vector<QImage> larger_;
 };
 
 namespace qtbackend {
@@ -96,6 +108,11 @@ class Context {
   // Armed while there is no notification area: when it stays away, the hidden main
   // window comes back within reach.
   QTimer TrayGrace;
+
+  // The read-only pages of the file that holds the artwork, once an icon or a picture
+  // has shown where it is (ReleaseArtworkPages).
+  std::uintptr_t ArtworkBegin = 0;
+  std::uintptr_t ArtworkEnd = 0;
 
   // The X11 atoms asked for so far, and the handlers of X events (x11.h).
   std::map<std::string, std::uint32_t> X11Atoms;

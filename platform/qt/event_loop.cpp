@@ -4,11 +4,14 @@
 
 #include "backend.h"
 #include "context.h"
+#include "painting.h"
 
 namespace ui::backend {
 
 void RunEventLoop(TApplication& /*application*/) {
   qtbackend::EnsureApplication();
+  // The layout read every picture's and icon's header: none of it is needed until drawn.
+  qtbackend::ReleaseArtworkPages();
   if (!qtbackend::Context::Get().QuitRequested) {
     QApplication::exec();
   }

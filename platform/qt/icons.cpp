@@ -1,13 +1,15 @@
 // Icon handles: the icon's pixels as a QImage, and the same picture at the larger sizes
-// the .ico holds.
+// the .ico holds, made when the icon is first shown.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
 #include "backend.h"
 #include "context.h"
+#include "painting.h"
 
 namespace qtbackend {
 
@@ -74,19 +76,40 @@ std::vector<QImage> LargerImages(const ui::IconImage& image) {
 
 }  // namespace qtbackend
 
+const QImage& HICON__::Image() {
+  if (image_.isNull()) {
+    // 0xAARRGGBB, top row first: the layout of QImage's ARGB32. The decoded pixels are
+    // shown where they lie, and every copy of the QImage (the notification area keeps
+    // some) holds them: the last one to go lets them go.
+    auto kept = std::make_unique<ui::IconPixels>(source_.Argb);
+    const auto* pixels = reinterpret_cast<const uchar*>(kept->data());
+    image_ = QImage(
+        pixels, source_.Width, source_.Height, source_.Width * 4, QImage::Format_ARGB32,
+        [](void* held) {
+          std::unique_ptr<ui::IconPixels> owned(static_cast<ui::IconPixels*>(held));
+        },
+        kept.release());
+  }
+  return image_;
+}
+
+const std::vector<QImage>& HICON__::Larger() {
+  if (!larger_made_) {
+    larger_made_ = true;
+    larger_ = qtbackend::LargerImages(source_);
+    // Decoded copies now: the file's pages can go.
+    qtbackend::ReleaseArtworkPages(source_.File);
+  }
+  return larger_;
+}
+
 namespace ui::backend {
 
 HICON CreateIconHandle(const IconImage& image) {
   if (image.Empty()) {
     return nullptr;
   }
-  auto icon = std::make_unique<HICON__>();
-  // 0xAARRGGBB, top row first: the layout of QImage's ARGB32.
-  icon->Image = QImage(reinterpret_cast<const uchar*>(image.Argb.data()), image.Width, image.Height,
-                       image.Width * 4, QImage::Format_ARGB32)
-                    .copy();
-  icon->Larger = qtbackend::LargerImages(image);
-  return icon.release();
+  return std::make_unique<HICON__>(image).release();
 }
 
 void DestroyIconHandle(HICON icon) {

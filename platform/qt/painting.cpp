@@ -5,10 +5,41 @@
 #include <QPainter>
 #include <QPalette>
 #include <algorithm>
+#include <cstdint>
+
+#include <link.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "context.h"
 
 namespace qtbackend {
 
 namespace {
+
+// The pages of the read-only, not executable segment of a loaded file that holds `at`.
+struct Segment {
+  std::uintptr_t At = 0;
+  std::uintptr_t Begin = 0;
+  std::uintptr_t End = 0;
+};
+
+int FindSegment(dl_phdr_info* info, std::size_t /*size*/, void* data) {
+  auto& segment = *static_cast<Segment*>(data);
+  for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
+    const ElfW(Phdr)& header = info->dlpi_phdr[i];
+    if (header.p_type != PT_LOAD || (header.p_flags & (PF_W | PF_X)) != 0) {
+      continue;
+    }
+    const std::uintptr_t begin = info->dlpi_addr + header.p_vaddr;
+    if (segment.At >= begin && segment.At - begin < header.p_memsz) {
+      segment.Begin = begin;
+      segment.End = begin + header.p_memsz;
+      return 1;
+    }
+  }
+  return 0;
+}
 
 QString FamilyFor(const std::string& name) {
   static const QString fallback = QStringLiteral("Liberation Sans");
@@ -38,6 +69,33 @@ QImage Wrap(const ui::TBitmap& bitmap) {
 }
 
 }  // namespace
+
+void ReleaseArtworkPages(std::span<const std::uint8_t> artwork) {
+  Context& context = Context::Get();
+  const auto at = reinterpret_cast<std::uintptr_t>(artwork.data());
+  if (artwork.empty() || (at >= context.ArtworkBegin && at < context.ArtworkEnd)) {
+    ReleaseArtworkPages();
+    return;
+  }
+  Segment segment{.At = at};
+  if (dl_iterate_phdr(&FindSegment, &segment) == 0) {
+    return;  // not in a loaded file (a test's own bytes): nothing mapped from a file
+  }
+  // Whole pages only: the pages at either end may hold data that was written.
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  context.ArtworkBegin = (segment.Begin + page - 1) / page * page;
+  context.ArtworkEnd = segment.End / page * page;
+  ReleaseArtworkPages();
+}
+
+void ReleaseArtworkPages() {
+  const Context& context = Context::Get();
+  if (context.ArtworkBegin < context.ArtworkEnd) {
+    // Read-only file pages that were never written: read again from the file as they are.
+    madvise(reinterpret_cast<void*>(context.ArtworkBegin),
+            context.ArtworkEnd - context.ArtworkBegin, MADV_DONTNEED);
+  }
+}
 
 QFont FontOf(const ui::TFont& font) {
   QFont f(FamilyFor(font.Name));
@@ -95,6 +153,7 @@ void DrawLabel(QPainter& painter, const ui::TLabel& label) {
 }
 
 void PaintGraphicChildren(QPainter& painter, const ui::TWinControl& control) {
+  std::span<const std::uint8_t> drawn;
   for (const ui::TControl* child : control.Controls()) {
     if (!child->Visible()) {
       continue;
@@ -103,9 +162,13 @@ void PaintGraphicChildren(QPainter& painter, const ui::TWinControl& control) {
       const ui::TRect& b = image->Bounds();
       DrawBitmap(painter, image->Picture(), QRect(b.Left, b.Top, b.Width, b.Height),
                  image->Stretch);
+      drawn = image->Picture().File;
     } else if (const auto* label = dynamic_cast<const ui::TLabel*>(child)) {
       DrawLabel(painter, *label);
     }
+  }
+  if (!drawn.empty()) {
+    ReleaseArtworkPages(drawn);
   }
 }
 

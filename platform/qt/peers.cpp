@@ -1,11 +1,13 @@
 // The windows of the form, the owner window, the panel and the button, the taskbar
 // policy of the forms, and the choice of a peer for each kind of windowed control.
 #include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,11 +30,23 @@ class FormWidget final : public QWidget {
     setAttribute(Qt::WA_OpaquePaintEvent);
   }
 
+  // The window is on screen other than minimised for the first time (FormOpened).
+  bool Opened = false;
+  std::function<void()> OnOpen;
+
  protected:
   void paintEvent(QPaintEvent* /*event*/) override {
+    Open();  // a window manager may map it without asking the program
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());
     PaintGraphicChildren(painter, form_);
+  }
+  void changeEvent(QEvent* event) override {
+    // Restored by the window manager (from the taskbar): before it is drawn.
+    if (event->type() == QEvent::WindowStateChange && isVisible() && !isMinimized()) {
+      Open();
+    }
+    QWidget::changeEvent(event);
   }
   void closeEvent(QCloseEvent* event) override {
     // A window manager that draws a close button anyway: the form decides.
@@ -42,15 +56,27 @@ class FormWidget final : public QWidget {
   }
 
  private:
+  void Open() {
+    if (!Opened && OnOpen) {
+      OnOpen();
+    }
+  }
+
   ui::TForm& form_;
 };
 
 }  // namespace
 
+bool FormOpened(const QWidget& widget) {
+  const auto* form = dynamic_cast<const FormWidget*>(widget.window());
+  return form == nullptr || form->Opened;
+}
+
 class FormPeer final : public Peer {
  public:
   explicit FormPeer(ui::TForm& form) : form_(form), widget_(form) {
     Context::Get().Forms().push_back(this);
+    widget_.OnOpen = [this] { Open(); };
     Sync();
   }
   ~FormPeer() override { std::erase(Context::Get().Forms(), this); }
@@ -64,10 +90,12 @@ class FormPeer final : public Peer {
     if (!form_.Sizeable && width > 0 && height > 0) {
       widget_.setFixedSize(width, height);
     }
-    ApplyFont(widget_, form_);
+    if (widget_.Opened) {
+      ApplyFont(widget_, form_);
+    }
     if (!form_.Icon.Empty() && form_.Icon.Handle() != icon_) {
       icon_ = form_.Icon.Handle();
-      widget_.setWindowIcon(QIcon(QPixmap::fromImage(icon_->Image)));
+      widget_.setWindowIcon(QIcon(QPixmap::fromImage(icon_->Image())));
     }
     widget_.update();
   }
@@ -85,6 +113,7 @@ class FormPeer final : public Peer {
       case SW_HIDE:
         if (!keep_reachable || form_.Closed()) {
           widget_.hide();
+          ReleaseBackingStore();
         } else if (UserInputScope::Active()) {
           widget_.showMinimized();
         }
@@ -97,6 +126,7 @@ class FormPeer final : public Peer {
         PrepareShow();
         widget_.setAttribute(Qt::WA_ShowWithoutActivating, true);
         if (keep_reachable) {
+          Open();
           widget_.showNormal();
         } else {
           widget_.showMinimized();
@@ -104,6 +134,7 @@ class FormPeer final : public Peer {
         break;
       case SW_RESTORE:
         PrepareShow();
+        Open();
         PrepareNormalShow();
         widget_.setAttribute(Qt::WA_ShowWithoutActivating, false);
         widget_.showNormal();
@@ -113,6 +144,7 @@ class FormPeer final : public Peer {
         break;
       default:  // SW_SHOWNORMAL, SW_SHOWDEFAULT, SW_SHOWMAXIMIZED (the form is of fixed size)
         PrepareShow();
+        Open();
         PrepareNormalShow();
         widget_.setAttribute(Qt::WA_ShowWithoutActivating, false);
         widget_.showNormal();
@@ -139,6 +171,25 @@ class FormPeer final : public Peer {
   }
 
  private:
+  // On screen other than minimised for the first time: the fonts and texts that waited
+  // for it, the form's and every control's.
+  void Open() {
+    if (widget_.Opened) {
+      return;
+    }
+    widget_.Opened = true;
+    Sync();
+    SyncControls(form_);
+  }
+  static void SyncControls(const ui::TWinControl& parent) {
+    for (const ui::TControl* c : parent.Controls()) {
+      if (const auto* w = dynamic_cast<const ui::TWinControl*>(c); w != nullptr && w->Peer()) {
+        w->Peer()->Sync();
+        SyncControls(*w);
+      }
+    }
+  }
+
   void PrepareShow() {
     if (!shown_before_) {
       shown_before_ = true;
@@ -155,6 +206,14 @@ class FormPeer final : public Peer {
       widget_.winId();
       x11::SetTitleAndBorderOnly(widget_);
       x11::SetSkipTaskbar(widget_, KeepOffTaskbar());
+    }
+  }
+
+  // A hidden window needs no pixels of its own: its backing store (570 x 364 x 4 bytes of
+  // memory shared with the X server) is made again at the next paint.
+  void ReleaseBackingStore() {
+    if (QBackingStore* store = widget_.backingStore(); store != nullptr) {
+      store->resize(QSize());
     }
   }
 

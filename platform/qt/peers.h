@@ -27,6 +27,11 @@ inline QWidget* ParentWidget(const ui::TControl& control) {
   return static_cast<Peer*>(parent->Peer())->Widget();
 }
 
+// Whether the form that `widget` lies in has been on screen other than minimised. Until
+// then its controls need neither fonts nor their text laid out, so that a program that
+// starts hidden loads no fonts; the form syncs them all when it first opens.
+bool FormOpened(const QWidget& widget);
+
 inline void ApplyFont(QWidget& widget, const ui::TControl& control) {
   const QFont font = FontOf(control.Font());
   if (widget.font() != font) {
@@ -48,8 +53,10 @@ class ChildPeer : public Peer {
   void Sync() override {
     const ui::TRect& b = control_.Bounds();
     widget_->setGeometry(b.Left, b.Top, b.Width, b.Height);
-    ApplyFont(*widget_, control_);
-    widget_->Sync();
+    if (FormOpened(*widget_)) {
+      ApplyFont(*widget_, control_);
+      widget_->Sync();
+    }
     widget_->setVisible(control_.Visible());
   }
   void Invalidate(const ui::TRect& area) override {

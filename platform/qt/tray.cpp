@@ -17,8 +17,8 @@ void Apply(Record& record, const NOTIFYICONDATAA& data) {
     record.callback = data.uCallbackMessage;
   }
   if ((data.uFlags & NIF_ICON) != 0) {
-    record.image = data.hIcon != nullptr ? data.hIcon->Image : QImage();
-    record.larger = data.hIcon != nullptr ? data.hIcon->Larger : std::vector<QImage>();
+    record.image = data.hIcon != nullptr ? data.hIcon->Image() : QImage();
+    record.larger = data.hIcon != nullptr ? data.hIcon->Larger() : std::vector<QImage>();
   }
   if ((data.uFlags & NIF_TIP) != 0) {
     // 8-bit characters of the Windows code page; for the texts here Latin-1 is the same.

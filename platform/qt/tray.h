@@ -51,7 +51,7 @@ struct MenuEntry {
 class IconView {
  public:
   virtual ~IconView() = default;
-  // `larger`: the same picture at other sizes, smallest first (HICON__::Larger).
+  // `larger`: the same picture at other sizes, smallest first (HICON__::Larger()).
   virtual void Update(const QImage& image, const std::vector<QImage>& larger,
                       const QString& tip) = 0;
   // The rows of the menu the icon's component opens, for a host that shows it itself.

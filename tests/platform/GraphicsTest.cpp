@@ -107,6 +107,23 @@ TEST(IconImageTest, DecodesPaletteIconsWithTheirMask) {
   }
 }
 
+TEST(IconImageTest, DecodesOnFirstUseOnceForAllCopies) {
+  const Bytes file = testfiles::SolidIco(0xFF0000);
+  const ui::IconImage image = ui::IconImage::FromIco(file);
+  EXPECT_FALSE(image.Argb.Decoded());  // checked, not decoded
+  ui::IconImage copy = image;
+  ui::TIcon icon;
+  icon.LoadFromIco(file);
+  EXPECT_FALSE(copy.Argb.Decoded());
+  EXPECT_EQ(copy.Argb[1], 0xFFFF0000u);
+  EXPECT_TRUE(image.Argb.Decoded());
+  EXPECT_EQ(image.Argb.data(), copy.Argb.data());  // one decoded picture, shared
+  EXPECT_EQ(image.Argb.size(), 16u * 16u);
+  EXPECT_FALSE(icon.Image().Argb.Decoded());  // another load decodes on its own
+  EXPECT_EQ(icon.Image().Argb, image.Argb);
+  EXPECT_TRUE(ui::IconImage().Argb.Get().empty());
+}
+
 TEST(IconImageTest, RefusesWhatItCannotShow) {
   const Bytes good = testfiles::SolidIco(0xFF0000);
   auto changed = [&](std::size_t at, std::uint8_t v) {
