@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "ModuleState.h"
+#include "PhaseWords.h"
 #include "lunar.h"
 
 namespace window {
@@ -91,6 +92,11 @@ void TForm1::ShowDayError() {
 }
 
 void TForm1::ShowInTray(int index) {
+  // The icon's words for a reader are today's phase, whatever date the window shows.
+  const ui::CalendarDate today = ui::TCalendar::Today();
+  Traymoon->SetDescription(lunar::PhaseInWords(
+      {static_cast<std::uint16_t>(today.Day), static_cast<std::uint16_t>(today.Month),
+       static_cast<std::uint16_t>(today.Year)}));
   if (TTrayIcon* holder = TrayIconTable(index)) {
     Traymoon->SetIcon(holder->Icon());
   }
@@ -167,6 +173,8 @@ void TForm1::Timer1Timer(ui::TComponent* /*Sender*/) {
   state.PictureSlots[state.ShownIndex - 1]->SetVisible(true);
   if (state.ShownIndex == state.TargetIndex) {
     Timer1->SetEnabled(false);
+    // A reader hears the photograph's phase once it stands still, not at every step.
+    Panel1->SetAccessibleName(lunar::PhaseInWords(state.SelectedDate));
     HideAtAnimationEnd();
   }
 }

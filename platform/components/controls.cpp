@@ -257,6 +257,22 @@ void TListBox::SetItemIndex(int index) {
   Changed();
 }
 
+const std::string& TListBox::ItemDescription(int index) const {
+  static const std::string kNone;
+  if (index < 0 || index >= static_cast<int>(item_descriptions_.size())) {
+    return kNone;
+  }
+  return item_descriptions_[static_cast<std::size_t>(index)];
+}
+
+void TListBox::SetItemDescriptions(std::vector<std::string> descriptions) {
+  if (descriptions == item_descriptions_) {
+    return;
+  }
+  item_descriptions_ = std::move(descriptions);
+  AccessibilityChanged();
+}
+
 void TListBox::UserSelect(int index) {
   if (index < 0 || index >= Count()) {
     return;

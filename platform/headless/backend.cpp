@@ -49,6 +49,9 @@ class WindowPeerImpl final : public ui::backend::WindowPeer {
     }
   }
   void Invalidate(const ui::TRect& /*area*/) override { ++W().windows.at(handle_).Invalidations; }
+  void AccessibilityChanged(ui::TControl& /*control*/) override {
+    ++W().windows.at(handle_).AccessibilityChanges;
+  }
 
  private:
   HWND handle_;

@@ -282,6 +282,15 @@ bool Environment::RequestClose(ui::TForm& form) {
   return true;
 }
 
+bool Environment::PressEscape(ui::TForm& form) {
+  if (!form.HandleAllocated() || !IsVisible(form.Peer()->Handle()) ||
+      world_->windows.at(form.Peer()->Handle()).Minimized) {
+    return false;
+  }
+  form.UserCancel();
+  return true;
+}
+
 bool Environment::SendTrayMouse(HWND window, UINT code, UINT id) {
   const std::optional<TrayIconState> icon = TrayIcon(window, id);
   if (!icon || icon->CallbackMessage == 0) {
@@ -388,8 +397,8 @@ std::optional<WindowInfo> Environment::Window(HWND window) const {
     return std::nullopt;
   }
   const WindowRecord& r = it->second;
-  return WindowInfo{r.Kind,      r.Control, r.Parent, r.Shown,
-                    r.Minimized, r.ExStyle, r.Syncs,  r.Invalidations};
+  return WindowInfo{r.Kind,    r.Control, r.Parent,        r.Shown,
+                    r.Minimized, r.ExStyle, r.Syncs, r.Invalidations, r.AccessibilityChanges};
 }
 
 bool Environment::IsVisible(HWND window) const {

@@ -23,6 +23,7 @@ struct WindowRecord {
   LONG ExStyle = 0;
   int Syncs = 0;
   int Invalidations = 0;
+  int AccessibilityChanges = 0;
 };
 
 struct TimerRecord {
