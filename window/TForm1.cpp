@@ -20,6 +20,18 @@ ModuleState state;
 
 constexpr const char* kDayError = "Day error, please choose day manually";
 
+// The longest words of any date ("Waning crescent; first quarter on 30 September 2026")
+// fit: each text a reader is given has one buffer of this size, so that the heap does not
+// follow the length of the day's words.
+constexpr std::size_t kWordsCapacity = 64;
+
+std::string ReaderWords(const lunar::Date& date) {
+  std::string words;
+  words.reserve(kWordsCapacity);
+  words += lunar::PhaseInWords(date);
+  return words;
+}
+
 // The number that list item `index` stands for: the integer value of its text. Item -1
 // fails with the list's index error.
 int NumberOfItem(const ui::TListBox& list, int index) {
@@ -94,9 +106,9 @@ void TForm1::ShowDayError() {
 void TForm1::ShowInTray(int index) {
   // The icon's words for a reader are today's phase, whatever date the window shows.
   const ui::CalendarDate today = ui::TCalendar::Today();
-  Traymoon->SetDescription(lunar::PhaseInWords(
-      {static_cast<std::uint16_t>(today.Day), static_cast<std::uint16_t>(today.Month),
-       static_cast<std::uint16_t>(today.Year)}));
+  Traymoon->SetDescription(
+      ReaderWords({static_cast<std::uint16_t>(today.Day), static_cast<std::uint16_t>(today.Month),
+                   static_cast<std::uint16_t>(today.Year)}));
   if (TTrayIcon* holder = TrayIconTable(index)) {
     Traymoon->SetIcon(holder->Icon());
   }
@@ -174,7 +186,7 @@ void TForm1::Timer1Timer(ui::TComponent* /*Sender*/) {
   if (state.ShownIndex == state.TargetIndex) {
     Timer1->SetEnabled(false);
     // A reader hears the photograph's phase once it stands still, not at every step.
-    Panel1->SetAccessibleName(lunar::PhaseInWords(state.SelectedDate));
+    Panel1->SetAccessibleName(ReaderWords(state.SelectedDate));
     HideAtAnimationEnd();
   }
 }

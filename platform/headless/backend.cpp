@@ -221,7 +221,8 @@ CalendarDate Today() {
 }
 
 void SetNotifyIconDescription(HWND window, UINT id, std::string_view text) {
-  Backend::World().icon_descriptions[{window, id}] = std::string(text);
+  auto& stored = Backend::World().icon_descriptions[{window, id}];
+  stored.Size = text.copy(stored.Chars.data(), stored.Chars.size());
 }
 
 void RunEventLoop(TApplication& /*application*/) {

@@ -353,7 +353,9 @@ std::optional<TrayIconState> Environment::TrayIcon(HWND window, UINT id) const {
 
 std::string Environment::IconDescription(HWND window, UINT id) const {
   const auto it = world_->icon_descriptions.find({window, id});
-  return it == world_->icon_descriptions.end() ? std::string() : it->second;
+  return it == world_->icon_descriptions.end()
+             ? std::string()
+             : std::string(it->second.Chars.data(), it->second.Size);
 }
 
 void Environment::RestartNotificationArea() {
