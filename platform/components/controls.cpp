@@ -214,6 +214,8 @@ void TLabel::SetCaption(std::string caption) {
   }
   caption_ = std::move(caption);
   Changed();
+  // A label's caption is what a reader is told of it.
+  AccessibilityChanged();
 }
 
 // ---- Windowed controls

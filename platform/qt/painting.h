@@ -25,6 +25,10 @@ QColor ColorOf(ui::TColor color, const QPalette& palette);
 void DrawBitmap(QPainter& painter, const ui::TBitmap& bitmap, const QRect& target, bool stretch);
 // A label's caption in its font and colour, over what is drawn already.
 void DrawLabel(QPainter& painter, const ui::TLabel& label);
+// The keyboard focus of a control: a solid ring `thickness` pixels wide just inside
+// `outer`, black, which stands out at 5:1 or more from the faces, fields and selection
+// colours it is drawn on. Only drawn with the focus, so the window without it is unchanged.
+void DrawFocusRing(QPainter& painter, const QRect& outer, int thickness = 2);
 // The visible graphic children of `control` (pictures, labels), in creation order.
 void PaintGraphicChildren(QPainter& painter, const ui::TWinControl& control);
 
