@@ -10,8 +10,8 @@ namespace ui {
 namespace {
 
 constexpr std::array<const char*, 7> kDayNames = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-constexpr std::array<const char*, 7> kLongDayNames = {
-    "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+constexpr std::array<const char*, 7> kLongDayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                                      "Thursday", "Friday", "Saturday"};
 constexpr std::array<const char*, 12> kMonthNames = {
     "January", "February", "March",     "April",   "May",      "June",
     "July",    "August",   "September", "October", "November", "December"};
@@ -107,9 +107,9 @@ std::string TCalendar::DateName(int day) const {
     return {};
   }
   const int weekday = civil::Weekday(date_.Year, date_.Month, day);  // [0, 6], 0 = Sunday
-  return std::string(kLongDayNames[static_cast<std::size_t>(weekday)]) + " " +
-         std::to_string(day) + " " + kMonthNames[static_cast<std::size_t>(date_.Month - 1)] +
-         " " + std::to_string(date_.Year);
+  return std::string(kLongDayNames[static_cast<std::size_t>(weekday)]) + " " + std::to_string(day) +
+         " " + kMonthNames[static_cast<std::size_t>(date_.Month - 1)] + " " +
+         std::to_string(date_.Year);
 }
 
 CalendarDate TCalendar::Today() {

@@ -399,8 +399,9 @@ std::optional<WindowInfo> Environment::Window(HWND window) const {
     return std::nullopt;
   }
   const WindowRecord& r = it->second;
-  return WindowInfo{r.Kind,    r.Control, r.Parent,        r.Shown,
-                    r.Minimized, r.ExStyle, r.Syncs, r.Invalidations, r.AccessibilityChanges};
+  return WindowInfo{r.Kind,  r.Control,       r.Parent,
+                    r.Shown, r.Minimized,     r.ExStyle,
+                    r.Syncs, r.Invalidations, r.AccessibilityChanges};
 }
 
 bool Environment::IsVisible(HWND window) const {

@@ -60,7 +60,8 @@ void AddLabelledBy(ui::TControl& control, QAccessible::Relation match, Relations
     return;
   }
   for (ui::TControl* c : host->Controls()) {
-    if (auto* label = dynamic_cast<ui::TLabel*>(c); label != nullptr && label->FocusControl == &control) {
+    if (auto* label = dynamic_cast<ui::TLabel*>(c);
+        label != nullptr && label->FocusControl == &control) {
       if (QAccessibleInterface* iface = InterfaceOf(*label)) {
         out.push_back({iface, QAccessible::Label});
       }
@@ -87,7 +88,8 @@ class GraphicAccessible final : public QAccessibleInterface {
   Relations relations(QAccessible::Relation match) const override {
     Relations out;
     if (const auto* label = dynamic_cast<const ui::TLabel*>(&control_);
-        label != nullptr && label->FocusControl != nullptr && (match & QAccessible::Labelled) != 0) {
+        label != nullptr && label->FocusControl != nullptr &&
+        (match & QAccessible::Labelled) != 0) {
       if (QAccessibleInterface* target = InterfaceOf(*label->FocusControl)) {
         out.push_back({target, QAccessible::Labelled});
       }
@@ -127,7 +129,8 @@ class GraphicAccessible final : public QAccessibleInterface {
     int width = b.Width;
     int height = b.Height;
     // A label sizes itself to its text, as it is drawn.
-    if (const auto* label = dynamic_cast<const ui::TLabel*>(&control_); label != nullptr && label->AutoSize) {
+    if (const auto* label = dynamic_cast<const ui::TLabel*>(&control_);
+        label != nullptr && label->AutoSize) {
       const QFontMetrics metrics(FontOf(label->Font()));
       width = std::max(width, metrics.horizontalAdvance(Text(label->Caption())) + 1);
       height = std::max(height, metrics.height());
@@ -136,7 +139,7 @@ class GraphicAccessible final : public QAccessibleInterface {
   }
   QAccessible::Role role() const override {
     return dynamic_cast<const ui::TLabel*>(&control_) != nullptr ? QAccessible::StaticText
-                                                                  : QAccessible::Graphic;
+                                                                 : QAccessible::Graphic;
   }
   QAccessible::State state() const override {
     QAccessible::State s;
@@ -638,7 +641,8 @@ void CalendarFocused(QWidget& widget, ui::TCalendar& calendar) {
   if (!QAccessible::isActive()) {
     return;
   }
-  if (auto* table = dynamic_cast<CalendarAccessible*>(QAccessible::queryAccessibleInterface(&widget))) {
+  if (auto* table =
+          dynamic_cast<CalendarAccessible*>(QAccessible::queryAccessibleInterface(&widget))) {
     Send(table->CellOfDay(calendar.Day()), QAccessible::Focus);
   }
 }

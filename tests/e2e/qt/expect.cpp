@@ -23,20 +23,22 @@
 #include <string>
 
 #include "ArtworkTable.h"
+#include "PhaseWords.h"
 #include "assets.h"
 #include "calendar.h"
 #include "calendar_grid.h"
 #include "civil.h"
 #include "controls.h"
 #include "forms.h"
-#include "PhaseWords.h"
 #include "lunar.h"
 #include "painting.h"
 
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: e2e_expect YYYY-MM-DD OUTDIR | e2e_expect words YYYY-MM-DD | e2e_expect cell YYYY MM DD\n");
+  std::fprintf(stderr,
+               "usage: e2e_expect YYYY-MM-DD OUTDIR | e2e_expect words YYYY-MM-DD | e2e_expect "
+               "cell YYYY MM DD\n");
   return 2;
 }
 
@@ -74,10 +76,10 @@ int main(int argc, char** argv) {
     if (std::sscanf(argv[2], "%d-%d-%d", &y, &m, &d) != 3) {
       return Usage();
     }
-    std::printf("%s\n", lunar::PhaseInWords({static_cast<std::uint16_t>(d),
-                                              static_cast<std::uint16_t>(m),
-                                              static_cast<std::uint16_t>(y)})
-                             .c_str());
+    std::printf("%s\n",
+                lunar::PhaseInWords({static_cast<std::uint16_t>(d), static_cast<std::uint16_t>(m),
+                                     static_cast<std::uint16_t>(y)})
+                    .c_str());
     return 0;
   }
   if (argc == 5 && std::string(argv[1]) == "cell") {
