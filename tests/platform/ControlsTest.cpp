@@ -165,6 +165,13 @@ TEST_F(ControlsTest, AReadersWordsReachThePeerThatShowsTheControl) {
   EXPECT_EQ(list.ItemDescription(-1), "");
   EXPECT_EQ(list.ItemDescription(3), "");
 
+  // A label's caption is its name for a reader: a new one is told, an equal one not.
+  auto& label = ui::Make<ui::TLabel>(form);
+  label.SetParent(&panel);
+  label.SetCaption("23");
+  label.SetCaption("23");
+  EXPECT_EQ(changes(panel_window), 2);
+
   // Without a window nothing is told, and the words are kept for when there is one.
   auto& loose = ui::Make<ui::TImage>(form);
   loose.SetAccessibleName("Moon");
