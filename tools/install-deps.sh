@@ -16,7 +16,8 @@ qt=(qt6-base-dev libxcb1-dev libx11-dev libx11-xcb-dev libxcb-icccm4-dev
     fonts-liberation xvfb openbox trayer tint2 xdotool x11-utils x11-apps imagemagick
     libfaketime dbus-daemon python3 python3-numpy python3-pil appstream strace
     lintian devscripts desktop-file-utils
-    xfce4-panel xfwm4 lxqt-panel qt6-wayland sway waybar grim)
+    xfce4-panel xfwm4 lxqt-panel qt6-wayland sway waybar grim
+    at-spi2-core python3-pyatspi)
 win=(mingw-w64 g++-mingw-w64-i686-posix wine wine32 fonts-wine nsis zip)
 
 # What the scripts and tests call, as "command-or-file package" (the check's list).
@@ -37,7 +38,8 @@ need_qt=(/usr/lib/x86_64-linux-gnu/cmake/Qt6/Qt6Config.cmake:qt6-base-dev
          lintian:lintian hardening-check:devscripts desktop-file-validate:desktop-file-utils
          xfce4-panel:xfce4-panel xfwm4:xfwm4 lxqt-panel:lxqt-panel dbus-monitor:dbus-bin dbus-send:dbus-bin
          sway:sway swaymsg:sway waybar:waybar grim:grim useradd:passwd runuser:util-linux
-         /usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqwayland-generic.so:qt6-wayland)
+         /usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqwayland-generic.so:qt6-wayland
+         /usr/libexec/at-spi-bus-launcher:at-spi2-core /usr/lib/python3/dist-packages/pyatspi:python3-pyatspi)
 need_win=(i686-w64-mingw32-g++-posix:g++-mingw-w64-i686-posix i686-w64-mingw32-gcc-posix:gcc-mingw-w64-i686-posix
           wine:wine wineserver:wine wineboot:wine winepath:wine /usr/lib/wine/wine:wine32
           /usr/share/wine/fonts/tahoma.ttf:fonts-wine makensis:nsis zip:zip)

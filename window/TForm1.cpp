@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "ModuleState.h"
+#include "PhaseWords.h"
 #include "lunar.h"
 
 namespace window {
@@ -18,6 +19,18 @@ namespace {
 ModuleState state;
 
 constexpr const char* kDayError = "Day error, please choose day manually";
+
+// The longest words of any date ("Waning crescent; first quarter on 30 September 2026")
+// fit: each text a reader is given has one buffer of this size, so that the heap does not
+// follow the length of the day's words.
+constexpr std::size_t kWordsCapacity = 64;
+
+std::string ReaderWords(const lunar::Date& date) {
+  std::string words;
+  words.reserve(kWordsCapacity);
+  words += lunar::PhaseInWords(date);
+  return words;
+}
 
 // The number that list item `index` stands for: the integer value of its text. Item -1
 // fails with the list's index error.
@@ -111,6 +124,11 @@ void TForm1::ShowDayError() {
 }
 
 void TForm1::ShowInTray(int index) {
+  // The icon's words for a reader are today's phase, whatever date the window shows.
+  const ui::CalendarDate today = ui::TCalendar::Today();
+  Traymoon->SetDescription(
+      ReaderWords({static_cast<std::uint16_t>(today.Day), static_cast<std::uint16_t>(today.Month),
+                   static_cast<std::uint16_t>(today.Year)}));
   if (TTrayIcon* holder = TrayIconTable(index)) {
     Traymoon->SetIcon(holder->Icon());
   }
@@ -189,6 +207,8 @@ void TForm1::Timer1Timer(ui::TComponent* /*Sender*/) {
   state.PictureSlots[state.ShownIndex - 1]->SetVisible(true);
   if (state.ShownIndex == state.TargetIndex) {
     Timer1->SetEnabled(false);
+    // A reader hears the photograph's phase once it stands still, not at every step.
+    Panel1->SetAccessibleName(ReaderWords(state.SelectedDate));
     HideAtAnimationEnd();
   }
 }

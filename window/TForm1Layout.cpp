@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ArtworkTable.h"
+#include "PhaseWords.h"
 #include "TForm1.h"
 #include "assets.h"
 #include "texts.h"
@@ -254,6 +255,12 @@ void TForm1::BuildLayout() {
       *this, {"Label12", {380, 83, 178, 13}, "You can change year, month and day", regular});
   Label14 = &MakeLabel(*this, {"Label14", {420, 344, 139, 13}, assets::kImageCredit, regular});
   Label10 = &MakeLabel(*this, {"Label10", {8, 327, 305, 13}, assets::kNameAndVersion, bold});
+  // The symbols stand beside their phase's caption; the background says nothing and
+  // has no name.
+  newimg->SetAccessibleName("New moon symbol");
+  firstimg->SetAccessibleName("First quarter symbol");
+  fullimg->SetAccessibleName("Full moon symbol");
+  lastimg->SetAccessibleName("Last quarter symbol");
 
   Button1 = &MakeButton(*this, {"Button1", {152, 288, 201, 25}, "", 0});
   ui::TFont button_font;
@@ -272,6 +279,10 @@ void TForm1::BuildLayout() {
   for (int number : kPictureCreationOrder) {
     MakeMoonPicture(number);
   }
+  // For a reader the panel is the photograph: one picture, named by the phase it shows
+  // once each walk ends (Timer1Timer).
+  Panel1->SetAccessibleName("Moon photograph");
+  Panel1->SetAccessibleDescription("The moon's phase on the date chosen");
 
   Calendar = &ui::Make<ui::TCalendar>(*this);
   Calendar->Name = "Calendar";
@@ -285,6 +296,7 @@ void TForm1::BuildLayout() {
 
   Button2 = &MakeButton(*this, {"Button2", {464, 4, 49, 25}, "Hide", 5});
   Button3 = &MakeButton(*this, {"Button3", {517, 4, 49, 25}, "Exit", 6});
+  NameForReaders();
 
   Timer1 = &MakeTimer(*this, "Timer1", false, 100);
 
@@ -316,6 +328,26 @@ void TForm1::BuildLayout() {
   BindHandlers();
 }
 
+// What a reader is told beyond what the controls show: the lists and the calendar by
+// the captions beside them, the months by name, each caption tied to what it names.
+void TForm1::NameForReaders() {
+  ListBox1->SetAccessibleName("Year");
+  ListBox2->SetAccessibleName("Month");
+  std::vector<std::string> months;
+  for (int month = 1; month <= 12; ++month) {
+    months.emplace_back(lunar::MonthName(month));
+  }
+  ListBox2->SetItemDescriptions(std::move(months));
+  Calendar->SetAccessibleName("Day");
+  Label1->FocusControl = ListBox1;
+  Label2->FocusControl = ListBox2;
+  Label4->FocusControl = Calendar;
+  Label5->FocusControl = newmoon;
+  Label6->FocusControl = firstq;
+  Label7->FocusControl = fullmoon;
+  Label8->FocusControl = lastq;
+}
+
 // Every handler of the window in one place, bound once the layout is read.
 void TForm1::BindHandlers() {
   const auto bind = [this](void (TForm1::*handler)(ui::TComponent*)) {
@@ -325,6 +357,8 @@ void TForm1::BindHandlers() {
   // A window manager that draws a close button anyway gets the Hide command: the
   // window has no close button of its own, and Exit is the only way to end the program.
   OnCloseRequest = bind(&TForm1::Button2Click);
+  // Escape leaves the window as Hide does.
+  OnCancel = bind(&TForm1::Button2Click);
   Button1->OnClick = bind(&TForm1::Button1Click);
   Calendar->OnChange = bind(&TForm1::CalendarChange);
   ListBox1->OnClick = bind(&TForm1::ListBox1Click);

@@ -10,6 +10,11 @@ namespace ui {
 namespace {
 
 constexpr std::array<const char*, 7> kDayNames = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+constexpr std::array<const char*, 7> kLongDayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                                      "Thursday", "Friday", "Saturday"};
+constexpr std::array<const char*, 12> kMonthNames = {
+    "January", "February", "March",     "April",   "May",      "June",
+    "July",    "August",   "September", "October", "November", "December"};
 
 int Normalized(int weekday) {
   return ((weekday % 7) + 7) % 7;
@@ -88,6 +93,27 @@ TCalendar::Cell TCalendar::CellOf(int day) const {
   const int lead = Normalized(civil::Weekday(date_.Year, date_.Month, 1) - StartOfWeek);
   const int index = lead + day - 1;  // [0, 36]
   return {index / kColumns, index % kColumns};
+}
+
+std::string TCalendar::LongDayName(int column) const {
+  if (column < 0 || column >= kColumns) {
+    return {};
+  }
+  return kLongDayNames[static_cast<std::size_t>(Normalized(StartOfWeek + column))];
+}
+
+std::string TCalendar::DateName(int day) const {
+  if (day < 1 || day > DaysInMonth(date_.Year, date_.Month)) {
+    return {};
+  }
+  const int weekday = civil::Weekday(date_.Year, date_.Month, day);  // [0, 6], 0 = Sunday
+  return std::string(kLongDayNames[static_cast<std::size_t>(weekday)]) + " " + std::to_string(day) +
+         " " + kMonthNames[static_cast<std::size_t>(date_.Month - 1)] + " " +
+         std::to_string(date_.Year);
+}
+
+CalendarDate TCalendar::Today() {
+  return backend::Today();
 }
 
 bool TCalendar::IsToday(int day) const {

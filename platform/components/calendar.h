@@ -60,6 +60,13 @@ class TCalendar : public TWinControl {
   Cell CellOf(int day) const;
   // Whether a day of the month shown is today by the backend's clock; drawn framed.
   bool IsToday(int day) const;
+  // Today's date by the backend's clock.
+  static CalendarDate Today();
+  // A day of the month shown as a reader says it: "Monday 21 December 2026"; empty for
+  // a day the month does not have.
+  std::string DateName(int day) const;
+  // The column's day name in full ("Sunday", ...), for a reader's column header.
+  std::string LongDayName(int column) const;
 
   // User input, each run through the event dispatch. A click on a cell holding a day
   // sets the day (and so raises OnChange when it changed); empty cells do nothing. The

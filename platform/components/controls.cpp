@@ -214,6 +214,8 @@ void TLabel::SetCaption(std::string caption) {
   }
   caption_ = std::move(caption);
   Changed();
+  // A label's caption is what a reader is told of it.
+  AccessibilityChanged();
 }
 
 // ---- Windowed controls
@@ -255,6 +257,22 @@ void TListBox::SetItemIndex(int index) {
   }
   item_index_ = index;
   Changed();
+}
+
+const std::string& TListBox::ItemDescription(int index) const {
+  static const std::string kNone;
+  if (index < 0 || index >= static_cast<int>(item_descriptions_.size())) {
+    return kNone;
+  }
+  return item_descriptions_[static_cast<std::size_t>(index)];
+}
+
+void TListBox::SetItemDescriptions(std::vector<std::string> descriptions) {
+  if (descriptions == item_descriptions_) {
+    return;
+  }
+  item_descriptions_ = std::move(descriptions);
+  AccessibilityChanged();
 }
 
 void TListBox::UserSelect(int index) {

@@ -67,6 +67,8 @@ class TControl : public TComponent {
   std::string accessible_name_;
   std::string accessible_description_;
 
+ protected:
+  // Tells the backend that what a reader is told of this control has changed.
   void AccessibilityChanged();
 };
 
@@ -178,8 +180,15 @@ class TListBox : public TWinControl {
   // dispatch (also when the item was selected already, as a click on it would).
   void UserSelect(int index);
 
+  // What a screen reader says of an item beyond its text (a month's name beside its
+  // number); empty for an item without one, and outside the list. A change tells the
+  // backend as SetAccessibleDescription does.
+  const std::string& ItemDescription(int index) const;
+  void SetItemDescriptions(std::vector<std::string> descriptions);
+
  private:
   std::vector<std::string> items_;
+  std::vector<std::string> item_descriptions_;
   int item_index_ = -1;
 };
 

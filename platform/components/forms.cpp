@@ -61,6 +61,10 @@ void TForm::UserCloseRequest() {
   RaiseEvent(OnCloseRequest, this);
 }
 
+void TForm::UserCancel() {
+  RaiseEvent(OnCancel, this);
+}
+
 // ---- TMessageWindow
 
 TMessageWindow::TMessageWindow(std::function<void(TMessage&)> handler)

@@ -41,6 +41,8 @@ class TForm : public TWinControl {
   // A window manager that draws a close button anyway asked to close the window.
   // Unassigned, the request is refused: the form closes only through Close().
   TNotifyEvent OnCloseRequest;
+  // The user pressed Escape in the window. Unassigned, the key does nothing.
+  TNotifyEvent OnCancel;
 
   // Builds the form as a layout is loaded: the form and everything made inside `build`
   // are in the loading state; then each owned component, in order of ownership, and the
@@ -58,6 +60,8 @@ class TForm : public TWinControl {
 
   // The backend's close request (see OnCloseRequest).
   void UserCloseRequest();
+  // The backend's Escape key (see OnCancel).
+  void UserCancel();
 
  private:
   bool closed_ = false;

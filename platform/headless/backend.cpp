@@ -49,6 +49,9 @@ class WindowPeerImpl final : public ui::backend::WindowPeer {
     }
   }
   void Invalidate(const ui::TRect& /*area*/) override { ++W().windows.at(handle_).Invalidations; }
+  void AccessibilityChanged(ui::TControl& /*control*/) override {
+    ++W().windows.at(handle_).AccessibilityChanges;
+  }
 
  private:
   HWND handle_;
@@ -220,7 +223,8 @@ CalendarDate Today() {
 }
 
 void SetNotifyIconDescription(HWND window, UINT id, std::string_view text) {
-  Backend::World().icon_descriptions[{window, id}] = std::string(text);
+  auto& stored = Backend::World().icon_descriptions[{window, id}];
+  stored.Size = text.copy(stored.Chars.data(), stored.Chars.size());
 }
 
 void RunEventLoop(TApplication& /*application*/) {

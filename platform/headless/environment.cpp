@@ -282,6 +282,15 @@ bool Environment::RequestClose(ui::TForm& form) {
   return true;
 }
 
+bool Environment::PressEscape(ui::TForm& form) {
+  if (!form.HandleAllocated() || !IsVisible(form.Peer()->Handle()) ||
+      world_->windows.at(form.Peer()->Handle()).Minimized) {
+    return false;
+  }
+  form.UserCancel();
+  return true;
+}
+
 bool Environment::SendTrayMouse(HWND window, UINT code, UINT id) {
   const std::optional<TrayIconState> icon = TrayIcon(window, id);
   if (!icon || icon->CallbackMessage == 0) {
@@ -344,7 +353,9 @@ std::optional<TrayIconState> Environment::TrayIcon(HWND window, UINT id) const {
 
 std::string Environment::IconDescription(HWND window, UINT id) const {
   const auto it = world_->icon_descriptions.find({window, id});
-  return it == world_->icon_descriptions.end() ? std::string() : it->second;
+  return it == world_->icon_descriptions.end()
+             ? std::string()
+             : std::string(it->second.Chars.data(), it->second.Size);
 }
 
 void Environment::RestartNotificationArea() {
@@ -388,8 +399,9 @@ std::optional<WindowInfo> Environment::Window(HWND window) const {
     return std::nullopt;
   }
   const WindowRecord& r = it->second;
-  return WindowInfo{r.Kind,      r.Control, r.Parent, r.Shown,
-                    r.Minimized, r.ExStyle, r.Syncs,  r.Invalidations};
+  return WindowInfo{r.Kind,  r.Control,       r.Parent,
+                    r.Shown, r.Minimized,     r.ExStyle,
+                    r.Syncs, r.Invalidations, r.AccessibilityChanges};
 }
 
 bool Environment::IsVisible(HWND window) const {

@@ -8,7 +8,7 @@
 //              SleepFor
 //   Session    SessionClaimed
 //   Input      ClickButton, SelectListItem, ClickCalendarDay, ClickCalendarCell,
-//              PressCalendarKey, RequestClose, SendTrayMouse, SendToWindow,
+//              PressCalendarKey, RequestClose, PressEscape, SendTrayMouse, SendToWindow,
 //              MoveCursor, SetCursorReadable, SetKeyDown
 //   Modal      ChooseInNextPopup, DismissNextPopup, WhileNextPopupOpen,
 //              WhileNextMessageBoxOpen, PopupsOpen, MessageBoxesOpen
@@ -131,6 +131,9 @@ struct WindowInfo {
   LONG ExStyle = 0;
   int Syncs = 0;          // WindowPeer::Sync calls: the control's state was brought over
   int Invalidations = 0;  // WindowPeer::Invalidate calls: a graphic child was repainted
+  // WindowPeer::AccessibilityChanged calls: what a reader is told of the control or of
+  // one of its graphic children changed
+  int AccessibilityChanges = 0;
 };
 
 // What is alive in the backend; equal before and after a test's objects lived means
@@ -188,6 +191,9 @@ class Environment {
   [[nodiscard]] bool PressCalendarKey(ui::TCalendar& calendar, ui::CalendarKey key);
   // The window manager asks the form to close (TForm::UserCloseRequest).
   [[nodiscard]] bool RequestClose(ui::TForm& form);
+  // The Escape key in the form (TForm::UserCancel); the form must be on screen and not
+  // minimised, as it must hold the keyboard.
+  [[nodiscard]] bool PressEscape(ui::TForm& form);
 
   // A mouse code (0x200..0x209, or any other value) on the icon of `window` in the
   // notification area: delivered to that window as the icon's callback message, with

@@ -2,6 +2,7 @@
 // and icon handles alive, the notification area, the clocks and the input devices.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -23,6 +24,7 @@ struct WindowRecord {
   LONG ExStyle = 0;
   int Syncs = 0;
   int Invalidations = 0;
+  int AccessibilityChanges = 0;
 };
 
 struct TimerRecord {
@@ -50,7 +52,13 @@ struct Environment::World {
   std::map<HICON, ui::IconImage> icons;
   std::map<std::uint64_t, TimerRecord> timers;
   std::vector<TrayIconState> tray;
-  std::map<std::pair<HWND, UINT>, std::string> icon_descriptions;
+  // Kept as a shell keeps an icon's texts, in a field of fixed size (szInfo's 256): a
+  // long run that rewrites the description every day holds its memory flat.
+  struct IconText {
+    std::array<char, 256> Chars{};
+    std::size_t Size = 0;
+  };
+  std::map<std::pair<HWND, UINT>, IconText> icon_descriptions;
   bool area_available = true;
   int adds_to_refuse = 0;
 

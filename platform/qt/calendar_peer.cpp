@@ -16,7 +16,17 @@ class CalendarWidget final : public QWidget {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
   }
-  void Sync() { update(); }
+  void Sync() {
+    update();
+    // A reader hears the new day selected, as a user sees it.
+    const ui::CalendarDate now = calendar_.Date();
+    if (now != shown_) {
+      const bool same_month = now.Year == shown_.Year && now.Month == shown_.Month;
+      shown_ = now;
+      accessible::CalendarDayChanged(*this, calendar_, same_month ? old_day_ : 0);
+    }
+    old_day_ = now.Day;
+  }
 
  protected:
   void paintEvent(QPaintEvent* /*event*/) override {
@@ -48,8 +58,7 @@ class CalendarWidget final : public QWidget {
           painter.drawRect(cell.adjusted(0, 0, -1, -1));
         }
         if (selected && hasFocus()) {
-          painter.setPen(QPen(ink, 1, Qt::DotLine));
-          painter.drawRect(cell.adjusted(1, 1, -2, -2));
+          DrawFocusRing(painter, cell.adjusted(1, 1, -1, -1));
         }
         painter.setPen(ink);
         painter.drawText(cell, Qt::AlignCenter, QString::number(day));
@@ -111,7 +120,10 @@ class CalendarWidget final : public QWidget {
     calendar_.UserKey(key);
   }
 
-  void focusInEvent(QFocusEvent* /*event*/) override { update(); }
+  void focusInEvent(QFocusEvent* /*event*/) override {
+    update();
+    accessible::CalendarFocused(*this, calendar_);
+  }
   void focusOutEvent(QFocusEvent* /*event*/) override { update(); }
 
  private:
@@ -127,6 +139,8 @@ class CalendarWidget final : public QWidget {
   }
 
   ui::TCalendar& calendar_;
+  ui::CalendarDate shown_{};
+  int old_day_ = 0;
 };
 
 }  // namespace

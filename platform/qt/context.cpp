@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "accessible.h"
 #include "platform_choice.h"
 
 #include "tray.h"
@@ -60,6 +61,7 @@ void Context::EnsureApplication() {
   QApplication::setQuitOnLastWindowClosed(false);
   // The installed desktop entry's id, so that the desktop matches windows to the entry.
   QGuiApplication::setDesktopFileName(QStringLiteral("org.vellomira.Vellomira"));
+  accessible::Install();
   tray_->Start();
 }
 

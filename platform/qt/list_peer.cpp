@@ -1,6 +1,7 @@
 // The list box: the control's items and selection, its own keys and type-ahead.
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QPainter>
 #include <QStyledItemDelegate>
 #include <algorithm>
 
@@ -51,6 +52,7 @@ class ListWidget final : public QListWidget {
         texts.push_back(QString::fromUtf8(s));
       }
       addItems(texts);
+      accessible::ApplyItemDescriptions(*this, list_);
     }
     const QSignalBlocker quiet(this);
     if (list_.ItemIndex() < 0) {
@@ -63,6 +65,22 @@ class ListWidget final : public QListWidget {
   }
 
  protected:
+  void paintEvent(QPaintEvent* event) override {
+    QListWidget::paintEvent(event);
+    if (hasFocus()) {
+      QPainter painter(viewport());
+      DrawFocusRing(painter, viewport()->rect());
+    }
+  }
+  void focusInEvent(QFocusEvent* event) override {
+    QListWidget::focusInEvent(event);
+    viewport()->update();
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    QListWidget::focusOutEvent(event);
+    viewport()->update();
+  }
+
   // Selection is the control's: the widget reports what the user chose and shows the
   // result of it, and never selects by itself.
   void mousePressEvent(QMouseEvent* event) override {

@@ -152,6 +152,16 @@ void DrawLabel(QPainter& painter, const ui::TLabel& label) {
                    Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
 }
 
+void DrawFocusRing(QPainter& painter, const QRect& outer, int thickness) {
+  const QColor ink(0, 0, 0);
+  const int w = outer.width();
+  const int h = outer.height();
+  painter.fillRect(outer.left(), outer.top(), w, thickness, ink);
+  painter.fillRect(outer.left(), outer.bottom() - thickness + 1, w, thickness, ink);
+  painter.fillRect(outer.left(), outer.top(), thickness, h, ink);
+  painter.fillRect(outer.right() - thickness + 1, outer.top(), thickness, h, ink);
+}
+
 void PaintGraphicChildren(QPainter& painter, const ui::TWinControl& control) {
   std::span<const std::uint8_t> drawn;
   for (const ui::TControl* child : control.Controls()) {

@@ -36,6 +36,10 @@ void ReleaseArtworkPages(std::span<const std::uint8_t> artwork);
 void ReleaseArtworkPages();
 // A label's caption in its font and colour, over what is drawn already.
 void DrawLabel(QPainter& painter, const ui::TLabel& label);
+// The keyboard focus of a control: a solid ring `thickness` pixels wide just inside
+// `outer`, black, which stands out at 5:1 or more from the faces, fields and selection
+// colours it is drawn on. Only drawn with the focus, so the window without it is unchanged.
+void DrawFocusRing(QPainter& painter, const QRect& outer, int thickness = 2);
 // The visible graphic children of `control` (pictures, labels), in creation order.
 void PaintGraphicChildren(QPainter& painter, const ui::TWinControl& control);
 

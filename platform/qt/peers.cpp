@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QBackingStore>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -48,6 +49,15 @@ class FormWidget final : public QWidget {
     }
     QWidget::changeEvent(event);
   }
+  void keyPressEvent(QKeyEvent* event) override {
+    // Keys no control took: Escape leaves the window as its form says.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+      UserInputScope input;
+      form_.UserCancel();
+      return;
+    }
+    QWidget::keyPressEvent(event);
+  }
   void closeEvent(QCloseEvent* event) override {
     // A window manager that draws a close button anyway: the form decides.
     event->ignore();
@@ -75,9 +85,11 @@ bool FormOpened(const QWidget& widget) {
 class FormPeer final : public Peer {
  public:
   explicit FormPeer(ui::TForm& form) : form_(form), widget_(form) {
+    accessible::Tie(widget_, form_);
     Context::Get().Forms().push_back(this);
     widget_.OnOpen = [this] { Open(); };
     Sync();
+    AccessibilityChanged(form_);
   }
   ~FormPeer() override { std::erase(Context::Get().Forms(), this); }
 
@@ -103,6 +115,10 @@ class FormPeer final : public Peer {
   void Invalidate(const ui::TRect& area) override {
     // A label sizes itself to its text, which may reach past its bounds.
     widget_.update(QRect(area.Left, area.Top, widget_.width() - area.Left, area.Height + 8));
+  }
+
+  void AccessibilityChanged(ui::TControl& control) override {
+    accessible::Changed(widget_, form_, control);
   }
 
   bool ShowCommand(int command) override {
@@ -312,6 +328,24 @@ class ButtonWidget final : public QPushButton {
     });
   }
   void Sync() { setText(QString::fromUtf8(button_.Caption())); }
+
+ protected:
+  // Return presses a focused button as Space does.
+  void keyPressEvent(QKeyEvent* event) override {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers() == Qt::NoModifier && !event->isAutoRepeat()) {
+      click();
+      return;
+    }
+    QPushButton::keyPressEvent(event);
+  }
+  void paintEvent(QPaintEvent* event) override {
+    QPushButton::paintEvent(event);
+    if (hasFocus()) {
+      QPainter painter(this);
+      DrawFocusRing(painter, rect().adjusted(3, 3, -3, -3));
+    }
+  }
 
  private:
   ui::TButton& button_;

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "accessible.h"
 #include "backend.h"
 #include "context.h"
 #include "painting.h"
@@ -45,7 +46,9 @@ template <class W, class C>
 class ChildPeer : public Peer {
  public:
   explicit ChildPeer(C& control)
-      : control_(control), widget_(new W(control, ParentWidget(control))) {}
+      : control_(control), widget_(new W(control, ParentWidget(control))) {
+    accessible::Tie(*widget_, control_);
+  }
   ~ChildPeer() override { delete widget_.data(); }
 
   QWidget* Widget() override { return widget_.data(); }
@@ -61,6 +64,9 @@ class ChildPeer : public Peer {
   }
   void Invalidate(const ui::TRect& area) override {
     widget_->update(area.Left, area.Top, area.Width, area.Height);
+  }
+  void AccessibilityChanged(ui::TControl& control) override {
+    accessible::Changed(*widget_, control_, control);
   }
 
   bool ShowCommand(int command) override {
@@ -79,6 +85,7 @@ template <class W, class C>
 std::unique_ptr<ui::backend::WindowPeer> MakeChild(C& control) {
   auto peer = std::make_unique<ChildPeer<W, C>>(control);
   peer->Sync();
+  peer->AccessibilityChanged(control);  // the words the control was given before its window
   return peer;
 }
 

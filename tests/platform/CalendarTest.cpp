@@ -215,6 +215,23 @@ TEST_F(CalendarTest, DayNamesFollowTheStartOfTheWeek) {
   EXPECT_EQ(calendar.CellDay(6, 0), 0);  // outside the grid
 }
 
+TEST_F(CalendarTest, ADayAndAColumnAsAReaderSaysThem) {
+  ui::TCalendar& calendar = MakeCalendar({2026, 12, 21});
+  EXPECT_EQ(calendar.DateName(21), "Monday 21 December 2026");
+  EXPECT_EQ(calendar.DateName(31), "Thursday 31 December 2026");
+  EXPECT_EQ(calendar.DateName(32), "");
+  EXPECT_EQ(calendar.DateName(0), "");
+  EXPECT_EQ(ui::TCalendar::Today(), (CalendarDate{2026, 12, 21}));
+  calendar.SetYear(1600);
+  calendar.SetMonth(2);
+  EXPECT_EQ(calendar.DateName(29), "Tuesday 29 February 1600");  // a leap day of a century
+  EXPECT_EQ(calendar.LongDayName(0), "Sunday");
+  calendar.StartOfWeek = 1;
+  EXPECT_EQ(calendar.LongDayName(0), "Monday");
+  EXPECT_EQ(calendar.LongDayName(6), "Sunday");
+  EXPECT_EQ(calendar.LongDayName(7), "");
+}
+
 TEST_F(CalendarTest, ClickingACellSelectsItsDayAndBlankCellsDoNothing) {
   ui::TCalendar& calendar = MakeCalendar({2026, 2, 10});  // February 2026: rows 0-3 full
   EXPECT_FALSE(env.ClickCalendarDay(calendar, 12));       // the form is not on screen yet

@@ -136,6 +136,48 @@ TEST_F(ControlsTest, ChangesReachTheBackend) {
   EXPECT_TRUE(env.Window(button_window)->Shown);
 }
 
+TEST_F(ControlsTest, AReadersWordsReachThePeerThatShowsTheControl) {
+  auto& panel = ui::Make<ui::TPanel>(form);
+  panel.SetParent(&form);
+  auto& picture = ui::Make<ui::TImage>(form);
+  picture.SetParent(&panel);
+  auto& list = ui::Make<ui::TListBox>(form);
+  list.SetParent(&panel);
+  const HWND panel_window = panel.Handle();
+  const HWND list_window = list.Handle();
+  const auto changes = [this](HWND window) { return env.Window(window)->AccessibilityChanges; };
+
+  // A graphic control is told of through its parent, a windowed one through its own window.
+  picture.SetAccessibleName("Full moon");
+  picture.SetAccessibleName("Full moon");  // unchanged: no event
+  EXPECT_EQ(changes(panel_window), 1);
+  list.SetAccessibleName("Month");
+  list.SetAccessibleDescription("The month shown");
+  EXPECT_EQ(changes(list_window), 2);
+  EXPECT_EQ(changes(panel_window), 1);
+
+  list.SetItems({"1", "2", "3"});
+  list.SetItemDescriptions({"January", "February"});
+  list.SetItemDescriptions({"January", "February"});
+  EXPECT_EQ(changes(list_window), 3);
+  EXPECT_EQ(list.ItemDescription(1), "February");
+  EXPECT_EQ(list.ItemDescription(2), "");  // an item without one
+  EXPECT_EQ(list.ItemDescription(-1), "");
+  EXPECT_EQ(list.ItemDescription(3), "");
+
+  // A label's caption is its name for a reader: a new one is told, an equal one not.
+  auto& label = ui::Make<ui::TLabel>(form);
+  label.SetParent(&panel);
+  label.SetCaption("23");
+  label.SetCaption("23");
+  EXPECT_EQ(changes(panel_window), 2);
+
+  // Without a window nothing is told, and the words are kept for when there is one.
+  auto& loose = ui::Make<ui::TImage>(form);
+  loose.SetAccessibleName("Moon");
+  EXPECT_EQ(loose.AccessibleName(), "Moon");
+}
+
 TEST_F(ControlsTest, AControlWithoutAFontOfItsOwnTakesItsParents) {
   auto& panel = ui::Make<ui::TPanel>(form);
   panel.SetParent(&form);

@@ -6,6 +6,7 @@
 //                                   (and icon-S.png at each larger size S),
 //                                   daylists.png (the window's client area around the
 //                                   lists) and prints "index N", "picture N", the lists
+//   e2e_expect words YYYY-MM-DD     prints the date's phase in words, as a reader is told
 //   e2e_expect cell YYYY MM DD      prints "row column x y": the day's cell in the month
 //                                   grid, and the middle of that cell in the window's
 //                                   client area, by the grid geometry the backends draw
@@ -22,6 +23,7 @@
 #include <string>
 
 #include "ArtworkTable.h"
+#include "PhaseWords.h"
 #include "assets.h"
 #include "calendar.h"
 #include "calendar_grid.h"
@@ -34,7 +36,9 @@
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: e2e_expect YYYY-MM-DD OUTDIR | e2e_expect cell YYYY MM DD\n");
+  std::fprintf(stderr,
+               "usage: e2e_expect YYYY-MM-DD OUTDIR | e2e_expect words YYYY-MM-DD | e2e_expect "
+               "cell YYYY MM DD\n");
   return 2;
 }
 
@@ -65,6 +69,19 @@ void PrintCell(int year, int month, int day) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "words") {
+    int y = 0;
+    int m = 0;
+    int d = 0;
+    if (std::sscanf(argv[2], "%d-%d-%d", &y, &m, &d) != 3) {
+      return Usage();
+    }
+    std::printf("%s\n",
+                lunar::PhaseInWords({static_cast<std::uint16_t>(d), static_cast<std::uint16_t>(m),
+                                     static_cast<std::uint16_t>(y)})
+                    .c_str());
+    return 0;
+  }
   if (argc == 5 && std::string(argv[1]) == "cell") {
     PrintCell(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
     return 0;
