@@ -229,7 +229,7 @@ class FormPeer final : public Peer {
   // memory shared with the X server) is made again at the next paint.
   void ReleaseBackingStore() {
     if (QBackingStore* store = widget_.backingStore(); store != nullptr) {
-      store->resize(QSize());
+      store->resize(QSize(1, 1));
     }
   }
 
