@@ -1,5 +1,6 @@
 #include "backend.h"
 #include "context.h"
+#include "peers.h"
 
 namespace ui::backend {
 
@@ -16,11 +17,23 @@ bool IsDialogNavigation(MSG& msg) {
          IsDialogMessageA(top, &msg);
 }
 
+// The focus ring is drawn by the parent of the focused control, which the system does
+// not tell of focus moving between its children: each move repaints both rings' areas.
+void RepaintFocusRing(HWND control) {
+  if (control == nullptr || !IsWindow(control) || GetParent(control) == nullptr ||
+      (GetWindowLongA(control, GWL_STYLE) & WS_CHILD) == 0) {
+    return;
+  }
+  const RECT ring = win32::FocusRingArea(control);
+  InvalidateRect(GetParent(control), &ring, FALSE);
+}
+
 }  // namespace
 
 void RunEventLoop(TApplication&) {
   win32::Context::Get();
   MSG msg;
+  HWND focus = nullptr;
   for (;;) {
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message == WM_QUIT) {
@@ -29,6 +42,11 @@ void RunEventLoop(TApplication&) {
       if (!IsDialogNavigation(msg)) {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
+      }
+      if (HWND now = GetFocus(); now != focus) {
+        RepaintFocusRing(focus);
+        RepaintFocusRing(now);
+        focus = now;
       }
     }
     // Asleep until input or a message comes; alertable, so that the completion of a

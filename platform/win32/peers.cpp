@@ -95,6 +95,37 @@ void PeerWindow::Rescale() {
   InvalidateRect(window_.Get(), nullptr, TRUE);
 }
 
+RECT FocusRingArea(HWND child) {
+  RECT r{};
+  GetWindowRect(child, &r);
+  HWND parent = GetParent(child);
+  MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
+  const int width = 2 * Scale::Of(parent).Px(1);
+  InflateRect(&r, width, width);
+  return r;
+}
+
+void PaintFocusRing(HDC dc, HWND window) {
+  HWND focus = GetFocus();
+  if (focus == nullptr || GetParent(focus) != window || !IsWindowVisible(focus)) {
+    return;
+  }
+  const int line = Scale::Of(window).Px(1);
+  RECT outer = FocusRingArea(focus);
+  RECT inner = outer;
+  InflateRect(&inner, -line, -line);
+  // Each line a frame of its own width: the light one outside, the dark one on the control.
+  const auto frame = [&](RECT r, int color) {
+    HBRUSH brush = static_cast<HBRUSH>(GetStockObject(color));
+    for (int i = 0; i < line; ++i) {
+      FrameRect(dc, &r, brush);
+      InflateRect(&r, -1, -1);
+    }
+  };
+  frame(outer, WHITE_BRUSH);
+  frame(inner, BLACK_BRUSH);
+}
+
 void SyncChildWindow(HWND window, const ui::TControl& control) {
   const RECT b = Scale::Of(window).Rect(control.Bounds());
   RECT now{};
@@ -181,6 +212,7 @@ FormPeer::FormPeer(ui::TForm& form)
       CheckCreated(CreateWindowExA(ex_style_, name, caption_.c_str(), style_, x, y, outer.cx,
                                    outer.cy, owner, nullptr, Context::Get().Instance(), this),
                    "form"));
+  accessible_ = std::make_unique<AccessibleServer>(window_.Get(), static_cast<AccessibleContent&>(*this));
   if (Scale::Of(window_.Get()) != scale) {
     FitToScale();
   }
@@ -217,6 +249,20 @@ void FormPeer::Invalidate(const ui::TRect& area) {
   GetClientRect(window_.Get(), &client);
   r.right = client.right;
   InvalidateRect(window_.Get(), &r, FALSE);
+  // A caption, a picture shown or hidden: what a reader reads may have changed with it.
+  accessible_->Refresh();
+}
+
+void FormPeer::AccessibilityChanged(ui::TControl& control) {
+  if (&control == &form_) {
+    accessible_->Notify(EVENT_OBJECT_NAMECHANGE, CHILDID_SELF);
+    accessible_->Notify(EVENT_OBJECT_DESCRIPTIONCHANGE, CHILDID_SELF);
+  }
+  accessible_->Refresh(&control);
+}
+
+std::vector<AccessibleItem> FormPeer::Items() const {
+  return GraphicChildItems(form_, window_.Get());
 }
 
 LRESULT FormPeer::HandleMessage(HWND window, UINT msg, WPARAM wparam, LPARAM lparam) {
@@ -227,8 +273,10 @@ LRESULT FormPeer::HandleMessage(HWND window, UINT msg, WPARAM wparam, LPARAM lpa
     case WM_ERASEBKGND:
       return 1;
     case WM_COMMAND:
-      OnCommand(lparam, HIWORD(wparam));
+      OnCommand(wparam, lparam);
       return 0;
+    case WM_GETOBJECT:
+      return accessible_->OnGetObject(wparam, lparam);
     case WM_CLOSE:
       return OnClose();
     case WM_QUERYENDSESSION:
@@ -252,6 +300,11 @@ LRESULT FormPeer::OnActivate(HWND window, WPARAM wparam, LPARAM lparam) {
   if (LOWORD(wparam) == WA_INACTIVE) {
     if (HWND focus = GetFocus(); focus != nullptr && IsChild(window, focus)) {
       focus_ = focus;
+    }
+    // The ring goes with the keyboard.
+    if (focus_ != nullptr && IsWindow(focus_)) {
+      const RECT ring = FocusRingArea(focus_);
+      InvalidateRect(GetParent(focus_), &ring, FALSE);
     }
     return 0;
   }
@@ -280,6 +333,7 @@ void FormPeer::OnPaint(HWND window) {
   PaintBuffered(paint.DC(), paint.Area(), [&](HDC dc) {
     FillRect(dc, &paint.Area(), GetSysColorBrush(COLOR_BTNFACE));
     PaintGraphicControls(dc, form_, Scale::Of(window));
+    PaintFocusRing(dc, window);
   });
 }
 
@@ -291,8 +345,23 @@ void FormPeer::OnDpiChanged(const RECT& suggested) {
   InvalidateRect(window, nullptr, FALSE);
 }
 
-void FormPeer::OnCommand(LPARAM child, UINT code) {
-  ReflectCommand(form_, reinterpret_cast<HWND>(child), code);
+void FormPeer::OnCommand(WPARAM id, LPARAM child) {
+  // Dialog navigation's keys: Escape asks the form to close, as its caption's close
+  // button would; Return presses the focused button, as Space does. No control has these
+  // ids (theirs start above them).
+  if (child == 0) {
+    HWND window = window_.Get();
+    if (LOWORD(id) == IDCANCEL) {
+      form_.UserCloseRequest();
+    } else if (HWND focus = GetFocus(); LOWORD(id) == IDOK && focus != nullptr &&
+                                        IsChild(window, focus) &&
+                                        (SendMessageA(focus, WM_GETDLGCODE, 0, 0) &
+                                         (DLGC_UNDEFPUSHBUTTON | DLGC_DEFPUSHBUTTON)) != 0) {
+      ReflectCommand(form_, focus, BN_CLICKED);
+    }
+    return;
+  }
+  ReflectCommand(form_, reinterpret_cast<HWND>(child), HIWORD(id));
 }
 
 LRESULT FormPeer::OnClose() {
@@ -306,6 +375,7 @@ LRESULT FormPeer::OnClose() {
 PanelPeer::PanelPeer(ui::TPanel& panel) : panel_(panel) {
   const char* name = Context::Get().Register("VellomiraPanel", &WindowProcOf<PanelPeer>);
   window_.Reset(CreateChild(name, WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, panel_, "", this));
+  accessible_ = std::make_unique<AccessibleServer>(window_.Get(), static_cast<AccessibleContent&>(*this));
 }
 
 void PanelPeer::Sync() {
@@ -316,6 +386,19 @@ void PanelPeer::Sync() {
 void PanelPeer::Invalidate(const ui::TRect& area) {
   RECT r = Scale::Of(window_.Get()).Rect(area);
   InvalidateRect(window_.Get(), &r, FALSE);
+  accessible_->Refresh();
+}
+
+void PanelPeer::AccessibilityChanged(ui::TControl& control) {
+  if (&control == &panel_) {
+    accessible_->Notify(EVENT_OBJECT_NAMECHANGE, CHILDID_SELF);
+    accessible_->Notify(EVENT_OBJECT_DESCRIPTIONCHANGE, CHILDID_SELF);
+  }
+  accessible_->Refresh(&control);
+}
+
+std::vector<AccessibleItem> PanelPeer::Items() const {
+  return GraphicChildItems(panel_, window_.Get());
 }
 
 LRESULT PanelPeer::HandleMessage(HWND window, UINT msg, WPARAM wparam, LPARAM lparam) {
@@ -328,6 +411,8 @@ LRESULT PanelPeer::HandleMessage(HWND window, UINT msg, WPARAM wparam, LPARAM lp
     case WM_COMMAND:
       ReflectCommand(panel_, reinterpret_cast<HWND>(lparam), HIWORD(wparam));
       return 0;
+    case WM_GETOBJECT:
+      return accessible_->OnGetObject(wparam, lparam);
     default:
       return DefWindowProcA(window, msg, wparam, lparam);
   }
@@ -341,6 +426,7 @@ void PanelPeer::OnPaint(HWND window) {
     UniqueBrush color(CreateSolidBrush(ColorRef(panel_.Color)));
     FillRect(dc, &paint.Area(), color.Get());
     PaintGraphicControls(dc, panel_, Scale::Of(window));
+    PaintFocusRing(dc, window);
     UINT edges = 0;
     edges |= panel_.BevelOuter == ui::TBevelCut::Raised    ? BDR_RAISEDOUTER
              : panel_.BevelOuter == ui::TBevelCut::Lowered ? BDR_SUNKENOUTER
@@ -361,6 +447,12 @@ ListBoxPeer::ListBoxPeer(ui::TListBox& list) : list_(list) {
                             WS_EX_CLIENTEDGE, list_, "", nullptr));
   SetItemHeight();
   Sync();
+  annotation_ = std::make_unique<ListAnnotation>(window_.Get(), list_);
+  selected_ = list_.ItemIndex();
+}
+
+void ListBoxPeer::AccessibilityChanged(ui::TControl& /*control*/) {
+  annotation_->Update();
 }
 
 void ListBoxPeer::SetItemHeight() {
@@ -398,6 +490,10 @@ void ListBoxPeer::Sync() {
   }
   if (SendMessageA(w, LB_GETCURSEL, 0, 0) != list_.ItemIndex()) {
     SendMessageA(w, LB_SETCURSEL, static_cast<WPARAM>(list_.ItemIndex()), 0);
+  }
+  if (annotation_ != nullptr && selected_ != list_.ItemIndex()) {
+    selected_ = list_.ItemIndex();
+    annotation_->SelectionChanged();
   }
 }
 
