@@ -17,16 +17,6 @@ bool IsDialogNavigation(MSG& msg) {
          IsDialogMessageA(top, &msg);
 }
 
-// The focus ring is drawn by the parent of the focused control, which the system does
-// not tell of focus moving between its children: each move repaints both rings' areas.
-void RepaintFocusRing(HWND control) {
-  if (control == nullptr || !IsWindow(control) || GetParent(control) == nullptr ||
-      (GetWindowLongA(control, GWL_STYLE) & WS_CHILD) == 0) {
-    return;
-  }
-  const RECT ring = win32::FocusRingArea(control);
-  InvalidateRect(GetParent(control), &ring, FALSE);
-}
 
 }  // namespace
 
@@ -43,9 +33,11 @@ void RunEventLoop(TApplication&) {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
       }
+      // The focus ring is drawn by the parent of the focused control, which the system
+      // does not tell of focus moving between its children.
       if (HWND now = GetFocus(); now != focus) {
-        RepaintFocusRing(focus);
-        RepaintFocusRing(now);
+        win32::RepaintFocusRing(focus);
+        win32::RepaintFocusRing(now);
         focus = now;
       }
     }

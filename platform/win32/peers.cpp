@@ -2,6 +2,8 @@
 // for each kind of windowed control.
 #include "peers.h"
 
+#include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 #include "context.h"
@@ -105,25 +107,77 @@ RECT FocusRingArea(HWND child) {
   return r;
 }
 
+namespace {
+
+// Relative luminance (sRGB), in thousandths, of a pixel of a 32-bit DIB.
+int Luminance(std::uint32_t pixel) {
+  const auto linear = [](std::uint32_t channel) {
+    const double c = static_cast<double>(channel & 0xFF) / 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return static_cast<int>(
+      1000.0 * (0.2126 * linear(pixel >> 16) + 0.7152 * linear(pixel >> 8) + 0.0722 * linear(pixel)));
+}
+
+// Every pixel of `area` of `dc` white where it was dark and black where it was light: the
+// turn lies where both stand out equally (luminance 0.179), so each pixel of the ring
+// differs from what it covers by a contrast of 4.5:1 at least, on any picture.
+void ContrastArea(HDC dc, const RECT& area) {
+  const int width = area.right - area.left;
+  const int height = area.bottom - area.top;
+  if (width <= 0 || height <= 0) {
+    return;
+  }
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  UniqueBitmap band(CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  UniqueMemoryDC memory(CreateCompatibleDC(dc));
+  if (!band || !memory || bits == nullptr) {
+    return;
+  }
+  SelectScope select(memory.Get(), band.Get());
+  BitBlt(memory.Get(), 0, 0, width, height, dc, area.left, area.top, SRCCOPY);
+  GdiFlush();
+  auto* pixels = static_cast<std::uint32_t*>(bits);
+  for (int i = 0; i < width * height; ++i) {
+    pixels[i] = Luminance(pixels[i]) < 179 ? 0x00FFFFFFu : 0u;
+  }
+  BitBlt(dc, area.left, area.top, width, height, memory.Get(), 0, 0, SRCCOPY);
+}
+
+}  // namespace
+
+void RepaintFocusRing(HWND control) {
+  if (control == nullptr || !IsWindow(control) ||
+      (GetWindowLongA(control, GWL_STYLE) & WS_CHILD) == 0) {
+    return;
+  }
+  // The whole parent: the stretched background, drawn anew for a part, may come out a
+  // shade off where the part's edges cut it; drawn whole it is the same as at the start.
+  InvalidateRect(GetParent(control), nullptr, FALSE);
+}
+
 void PaintFocusRing(HDC dc, HWND window) {
   HWND focus = GetFocus();
+
   if (focus == nullptr || GetParent(focus) != window || !IsWindowVisible(focus)) {
     return;
   }
-  const int line = Scale::Of(window).Px(1);
-  RECT outer = FocusRingArea(focus);
-  RECT inner = outer;
-  InflateRect(&inner, -line, -line);
-  // Each line a frame of its own width: the light one outside, the dark one on the control.
-  const auto frame = [&](RECT r, int color) {
-    HBRUSH brush = static_cast<HBRUSH>(GetStockObject(color));
-    for (int i = 0; i < line; ++i) {
-      FrameRect(dc, &r, brush);
-      InflateRect(&r, -1, -1);
-    }
-  };
-  frame(outer, WHITE_BRUSH);
-  frame(inner, BLACK_BRUSH);
+  const RECT ring = FocusRingArea(focus);
+  RECT control{};
+  GetWindowRect(focus, &control);
+  MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&control), 2);
+  // The four sides of the band around the control.
+  ContrastArea(dc, {ring.left, ring.top, ring.right, control.top});
+  ContrastArea(dc, {ring.left, control.bottom, ring.right, ring.bottom});
+  ContrastArea(dc, {ring.left, control.top, control.left, control.bottom});
+  ContrastArea(dc, {control.right, control.top, ring.right, control.bottom});
 }
 
 void SyncChildWindow(HWND window, const ui::TControl& control) {
@@ -302,10 +356,7 @@ LRESULT FormPeer::OnActivate(HWND window, WPARAM wparam, LPARAM lparam) {
       focus_ = focus;
     }
     // The ring goes with the keyboard.
-    if (focus_ != nullptr && IsWindow(focus_)) {
-      const RECT ring = FocusRingArea(focus_);
-      InvalidateRect(GetParent(focus_), &ring, FALSE);
-    }
+    RepaintFocusRing(focus_);
     return 0;
   }
   if (HIWORD(wparam) != 0 || RestoreFocus(window)) {

@@ -45,11 +45,13 @@ HWND CreateChild(const char* window_class, DWORD style, DWORD ex_style, ui::TWin
 void SetChildFont(HWND window, const ui::TControl& control);
 
 // The keyboard's focus ring around the focused child window of `window`, if it has one:
-// two lines, dark inside and light outside, so that one of them stands out from whatever
-// lies around the control. Drawn outside the control, in the parent's own pixels.
+// a band outside the control, in the parent's own pixels, each pixel white over dark and
+// black over light, so that it stands out from whatever picture lies around the control.
 void PaintFocusRing(HDC dc, HWND window);
 // The area of `child`'s ring in its parent's client coordinates.
 RECT FocusRingArea(HWND child);
+// The focus came to `control` or left it: its parent draws the ring anew.
+void RepaintFocusRing(HWND control);
 
 // Brings every child window below `parent` to the display scale it is on now: font,
 // place, size and what each kind scales of its own.
