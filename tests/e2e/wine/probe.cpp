@@ -30,6 +30,9 @@
 //                                  line per object or element, indented by depth, with
 //                                  its role, "name", value=, description= and [states];
 //                                  list items scrolled out of view are left out
+//   probe phase-days YEAR MONTH    the month's principal phase days, one line per phase
+//                                  (new moon, first quarter, full moon, last quarter)
+//   probe words YEAR MONTH DAY     the date's phase in words
 #include <windows.h>
 // After windows.h, which they need.
 #include <oleacc.h>
@@ -42,6 +45,7 @@
 #include <vector>
 
 #include "ArtworkTable.h"
+#include "PhaseWords.h"
 #include "lunar.h"
 
 namespace {
@@ -51,6 +55,21 @@ int Artwork(int year, int month, int day) {
                          static_cast<std::uint16_t>(year)};
   const int index = lunar::PictureIndexOfDate(date);
   std::printf("%d %d\n", index, artwork::NumberOfIndex(index));
+  return 0;
+}
+
+int PhaseDays(int year, int month) {
+  const lunar::PhaseDays days =
+      lunar::PrincipalPhaseDays(static_cast<std::uint16_t>(year), static_cast<std::uint16_t>(month));
+  std::printf("%s\n%s\n%s\n%s\n", days.NewMoon.c_str(), days.FirstQuarter.c_str(),
+              days.FullMoon.c_str(), days.LastQuarter.c_str());
+  return 0;
+}
+
+int Words(int year, int month, int day) {
+  const lunar::Date date{static_cast<std::uint16_t>(day), static_cast<std::uint16_t>(month),
+                         static_cast<std::uint16_t>(year)};
+  std::printf("%s\n", lunar::PhaseInWords(date).c_str());
   return 0;
 }
 
@@ -404,6 +423,12 @@ int main(int argc, char** argv) {
   if (argc == 5 && std::strcmp(argv[1], "artwork") == 0) {
     return Artwork(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
   }
+  if (argc == 4 && std::strcmp(argv[1], "phase-days") == 0) {
+    return PhaseDays(std::atoi(argv[2]), std::atoi(argv[3]));
+  }
+  if (argc == 5 && std::strcmp(argv[1], "words") == 0) {
+    return Words(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
+  }
   if (argc == 3 && std::strcmp(argv[1], "client") == 0) {
     return Client(argv[2]);
   }
@@ -437,6 +462,7 @@ int main(int argc, char** argv) {
   std::fprintf(
       stderr,
       "usage: probe artwork Y M D | month Y M | client T | window T | controls T | list T N |"
-      " drop-icons CLASS | taskbar-created | texts T | focus T | accessible T\n");
+      " drop-icons CLASS | taskbar-created | texts T | focus T | accessible T | phase-days Y M |"
+      " words Y M D\n");
   return 2;
 }
