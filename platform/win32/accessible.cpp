@@ -463,6 +463,8 @@ AccessibleServer::AccessibleServer(HWND window, AccessibleContent& content)
 AccessibleServer::~AccessibleServer() {
   if (object_ != nullptr) {
     object_->Disconnect();
+    // Readers in other processes lose their hold on it now, not when they let go.
+    CoDisconnectObject(object_, 0);
     object_->Release();
   }
 }
@@ -602,7 +604,7 @@ struct ListAnnotation::Fallback final : AccessibleContent {
       : owner(annotation), server(annotation.list_, *this) {}
 
   long Role() const override { return ROLE_SYSTEM_LIST; }
-  std::string Name() const override { return owner.name_; }
+  std::string Name() const override { return LabelledName(owner.control_); }
   std::string Description() const override { return owner.control_.AccessibleDescription(); }
   long State() const override { return STATE_SYSTEM_FOCUSABLE; }
   std::vector<AccessibleItem> Items() const override {

@@ -2,6 +2,7 @@
 // for each kind of windowed control.
 #include "peers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
@@ -448,7 +449,17 @@ void PanelPeer::AccessibilityChanged(ui::TControl& control) {
   accessible_->Refresh(&control);
 }
 
+bool PanelPeer::IsPicture() const {
+  const auto& children = panel_.Controls();
+  return !panel_.AccessibleName().empty() && !children.empty() && std::all_of(children.begin(), children.end(), [](auto* control) {
+    return dynamic_cast<const ui::TImage*>(control) != nullptr;
+  });
+}
+
 std::vector<AccessibleItem> PanelPeer::Items() const {
+  if (IsPicture()) {
+    return {};
+  }
   return GraphicChildItems(panel_, window_.Get());
 }
 

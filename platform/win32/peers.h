@@ -125,7 +125,10 @@ class PanelPeer final : public PeerWindow, private AccessibleContent {
   LRESULT HandleMessage(HWND window, UINT msg, WPARAM wparam, LPARAM lparam);
 
  private:
-  long Role() const override { return ROLE_SYSTEM_PANE; }
+  // A named panel that holds pictures only is one picture for a reader (the photograph
+  // whose pictures take turns); any other is a pane of its children.
+  bool IsPicture() const;
+  long Role() const override { return IsPicture() ? ROLE_SYSTEM_GRAPHIC : ROLE_SYSTEM_PANE; }
   std::string Name() const override { return panel_.AccessibleName(); }
   std::string Description() const override { return panel_.AccessibleDescription(); }
   std::vector<AccessibleItem> Items() const override;

@@ -4,10 +4,10 @@
 #   accessible.sh [DATE]      (default 2026-12-21; not the last day of its month)
 # After Open: every caption of the window and the month's phase days as texts, the
 # calendar a table whose selected and focused cell is named by today's full date and
-# described as today, the lists' selected items, and a picture only where it is named
-# (by the date's phase in words). Right on the calendar moves the selected and focused
-# cell to the next day, read again. The trees are in the artifacts folder: tree-open.txt,
-# tree-right.txt.
+# described as today, the lists' selected items, no picture without a name, and the
+# photograph, once the program names it, named by the date's phase in words. Right on the
+# calendar moves the selected and focused cell to the next day, read again. The trees are
+# in the artifacts folder: tree-open.txt, tree-right.txt.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine-desktop.sh"
@@ -39,12 +39,23 @@ tree() {
   TREE=$VM_WORK/tree-$1.txt
   vm_wine_probe accessible "$title" >"$TREE"
 }
-# has LINE: the tree holds the line (leading spaces aside) exactly.
+# has LINE: the tree holds the line (leading spaces aside) exactly; matches REGEX: a line
+# matches the extended regular expression.
 has() { sed 's/^ *//' "$TREE" | grep -qxF -- "$1"; }
+matches() { sed 's/^ *//' "$TREE" | grep -qxE -- "$1"; }
 expect() {  # WHAT LINE
   has "$2" || vm_fail "$1: no line '$2' in $TREE"
   vm_log "ok: $1"
 }
+expect_match() {  # WHAT REGEX
+  matches "$2" || vm_fail "$1: no line matching '$2' in $TREE"
+  vm_log "ok: $1"
+}
+# quoted TEXT: TEXT as a literal in an extended regular expression.
+quoted() { sed 's/[][\.*^$+?(){}|/]/\\&/g' <<<"$1"; }
+# A description, where the program gives one.
+described='( description="[^"]*")?'
+
 # cell_name DATE: the full date a reader hears, "Monday 21 December 2026".
 cell_name() { LC_ALL=C date -d "$1" '+%A %-d %B %Y'; }
 # selected_cells: the lines of the cells that are selected.
@@ -57,7 +68,8 @@ vm_choose_in_menu first
 vm_wait 10 "the window open" vm_window_open "$title"
 vm_wait 10 "the window active" window_active
 # The calendar, first in the tab order, takes the keyboard at Open.
-calendar_focused() { tree open && has "table \"$(LC_ALL=C date -d "$today" '+%B %Y')\" value=\"$(cell_name "$today")\" [focused,focusable]"; }
+# The table is named by the month shown, or by the name the program gives it.
+calendar_focused() { tree open && matches "table \"[^\"]+\" value=\"$(cell_name "$today")\"$described \[focused,focusable\]"; }
 vm_wait 30 "the calendar focused in the tree" calendar_focused
 
 # ---- What the window shows, as text.
@@ -97,21 +109,26 @@ for column in Sunday Monday Tuesday Wednesday Thursday Friday Saturday; do
 done
 vm_log "ok: the calendar's column headers"
 expect "the year selected in its list" "listitem \"$year\" [selected,focusable,selectable]"
-expect "the month selected in its list" "listitem \"$month\" [selected,focusable,selectable]"
+expect_match "the month selected in its list" "listitem \"$month\"$described \[selected,focusable,selectable\]"
 expect "the Hide button" 'client "Hide" [focusable]'
 expect "the Exit button" 'client "Exit" [focusable]'
 
-# ---- Pictures: only named ones are read (the background and the phase symbols are
-# decoration), and a named moon picture says the date's phase in words.
-words=$(vm_wine_probe words "$year" "$month" "$day")
+# ---- Pictures: only named ones are read (the background is decoration), and the
+# photograph, once named, says the date's phase in words.
 unnamed=$(sed 's/^ *//' "$TREE" | grep -E '^graphic ""' || true)
 [ -z "$unnamed" ] || vm_fail "an unnamed picture is read: $unnamed"
-pictures=$(sed 's/^ *//' "$TREE" | grep -E '^graphic ' || true)
-if [ -n "$pictures" ]; then
-  [ "$pictures" = "graphic \"$words\" [readonly]" ] || vm_fail "the picture is read as '$pictures', not \"$words\""
-  vm_log "ok: the moon picture read as \"$words\""
+photograph_reads() {  # DATE: the photograph named by the date's phase in words
+  local words
+  words=$(vm_wine_probe words $(date -d "$1" '+%Y %-m %-d'))
+  matches "graphic \"$(quoted "$words")\"$described \[[a-z,]*\]"
+}
+if matches 'pane "" \[[a-z,]*\]'; then
+  photograph_named=0
+  vm_log "note: the photograph has no name from the program yet (the date's phase in words: \"$(vm_wine_probe words "$year" "$month" "$day")\")"
 else
-  vm_log "note: no moon picture is named by the program yet (the date's phase in words: \"$words\")"
+  photograph_named=1
+  photograph_reads "$today" || vm_fail "the photograph is not named by the phase in words of $today"
+  vm_log "ok: the photograph read as the phase of $today"
 fi
 
 # ---- Right on the calendar: the next day selected and focused, today no longer.
@@ -123,8 +140,13 @@ vm_wait 30 "the next day's cell selected and focused after Right" moved
 expect "today's cell described, no longer selected" \
   "cell \"$(cell_name "$today")\" description=\"Today\" [focusable,selectable]"
 [ "$(selected_cells | wc -l)" = 1 ] || vm_fail "not one selected cell after Right: $(selected_cells)"
-expect "the calendar's value the next day" \
-  "table \"$(LC_ALL=C date -d "$next" '+%B %Y')\" value=\"$(cell_name "$next")\" [focused,focusable]"
+expect_match "the calendar's value the next day" \
+  "table \"[^\"]+\" value=\"$(cell_name "$next")\"$described \[focused,focusable\]"
+if [ "$photograph_named" = 1 ]; then
+  # Named anew at the end of the walk to the next day's picture.
+  next_read() { tree right && photograph_reads "$next"; }
+  vm_wait 30 "the photograph read as the phase of $next" next_read
+fi
 
 vm_open_menu
 vm_choose_in_menu last
