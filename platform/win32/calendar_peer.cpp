@@ -36,12 +36,12 @@ std::string DateName(const ui::TCalendar& calendar, int day) {
 
 }  // namespace
 
-CalendarPeer::CalendarPeer(ui::TCalendar& calendar)
-    : calendar_(calendar), told_(calendar.Date()) {
+CalendarPeer::CalendarPeer(ui::TCalendar& calendar) : calendar_(calendar), told_(calendar.Date()) {
   const char* name =
       Context::Get().Register("VellomiraCalendar", &WindowProcOf<CalendarPeer>, CS_DBLCLKS);
   window_.Reset(CreateChild(name, WS_TABSTOP, WS_EX_CLIENTEDGE, calendar_, "", this));
-  accessible_ = std::make_unique<AccessibleServer>(window_.Get(), static_cast<AccessibleContent&>(*this));
+  accessible_ =
+      std::make_unique<AccessibleServer>(window_.Get(), static_cast<AccessibleContent&>(*this));
 }
 
 void CalendarPeer::Sync() {
@@ -51,8 +51,7 @@ void CalendarPeer::Sync() {
     return;
   }
   // By key, click or program: the reader follows the selected day.
-  const bool other_month =
-      calendar_.Year() != told_.Year || calendar_.Month() != told_.Month;
+  const bool other_month = calendar_.Year() != told_.Year || calendar_.Month() != told_.Month;
   told_ = calendar_.Date();
   const long child = DayChild(calendar_.Day());
   if (other_month) {

@@ -17,7 +17,6 @@ bool IsDialogNavigation(MSG& msg) {
          IsDialogMessageA(top, &msg);
 }
 
-
 }  // namespace
 
 void RunEventLoop(TApplication&) {

@@ -116,8 +116,8 @@ int Luminance(std::uint32_t pixel) {
     const double c = static_cast<double>(channel & 0xFF) / 255.0;
     return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
   };
-  return static_cast<int>(
-      1000.0 * (0.2126 * linear(pixel >> 16) + 0.7152 * linear(pixel >> 8) + 0.0722 * linear(pixel)));
+  return static_cast<int>(1000.0 * (0.2126 * linear(pixel >> 16) + 0.7152 * linear(pixel >> 8) +
+                                    0.0722 * linear(pixel)));
 }
 
 // Every pixel of `area` of `dc` white where it was dark and black where it was light: the
@@ -267,7 +267,8 @@ FormPeer::FormPeer(ui::TForm& form)
       CheckCreated(CreateWindowExA(ex_style_, name, caption_.c_str(), style_, x, y, outer.cx,
                                    outer.cy, owner, nullptr, Context::Get().Instance(), this),
                    "form"));
-  accessible_ = std::make_unique<AccessibleServer>(window_.Get(), static_cast<AccessibleContent&>(*this));
+  accessible_ =
+      std::make_unique<AccessibleServer>(window_.Get(), static_cast<AccessibleContent&>(*this));
   if (Scale::Of(window_.Get()) != scale) {
     FitToScale();
   }
@@ -427,7 +428,8 @@ LRESULT FormPeer::OnClose() {
 PanelPeer::PanelPeer(ui::TPanel& panel) : panel_(panel) {
   const char* name = Context::Get().Register("VellomiraPanel", &WindowProcOf<PanelPeer>);
   window_.Reset(CreateChild(name, WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, panel_, "", this));
-  accessible_ = std::make_unique<AccessibleServer>(window_.Get(), static_cast<AccessibleContent&>(*this));
+  accessible_ =
+      std::make_unique<AccessibleServer>(window_.Get(), static_cast<AccessibleContent&>(*this));
 }
 
 void PanelPeer::Sync() {
@@ -451,9 +453,10 @@ void PanelPeer::AccessibilityChanged(ui::TControl& control) {
 
 bool PanelPeer::IsPicture() const {
   const auto& children = panel_.Controls();
-  return !panel_.AccessibleName().empty() && !children.empty() && std::all_of(children.begin(), children.end(), [](auto* control) {
-    return dynamic_cast<const ui::TImage*>(control) != nullptr;
-  });
+  return !panel_.AccessibleName().empty() && !children.empty() &&
+         std::all_of(children.begin(), children.end(), [](auto* control) {
+           return dynamic_cast<const ui::TImage*>(control) != nullptr;
+         });
 }
 
 std::vector<AccessibleItem> PanelPeer::Items() const {

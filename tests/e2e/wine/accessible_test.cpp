@@ -239,9 +239,8 @@ TEST_F(Win32Accessible, AReaderIsToldOfChanges) {
   ReadWindow(calendar->Handle());
   std::vector<Event> events;
   g_events = &events;
-  HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_DESCRIPTIONCHANGE,
-                                       nullptr, &OnEvent, GetCurrentProcessId(), 0,
-                                       WINEVENT_OUTOFCONTEXT);
+  HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_DESCRIPTIONCHANGE, nullptr,
+                                       &OnEvent, GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
   ASSERT_NE(hook, nullptr);
   days->SetCaption("10");
   symbol->SetAccessibleName("Symbol of the new moon");

@@ -59,8 +59,8 @@ int Artwork(int year, int month, int day) {
 }
 
 int PhaseDays(int year, int month) {
-  const lunar::PhaseDays days =
-      lunar::PrincipalPhaseDays(static_cast<std::uint16_t>(year), static_cast<std::uint16_t>(month));
+  const lunar::PhaseDays days = lunar::PrincipalPhaseDays(static_cast<std::uint16_t>(year),
+                                                          static_cast<std::uint16_t>(month));
   std::printf("%s\n%s\n%s\n%s\n", days.NewMoon.c_str(), days.FirstQuarter.c_str(),
               days.FullMoon.c_str(), days.LastQuarter.c_str());
   return 0;
@@ -272,18 +272,30 @@ std::string Narrow(BSTR text) {
 
 std::string RoleName(long role) {
   switch (role) {
-    case ROLE_SYSTEM_CLIENT: return "client";
-    case ROLE_SYSTEM_WINDOW: return "window";
-    case ROLE_SYSTEM_PANE: return "pane";
-    case ROLE_SYSTEM_STATICTEXT: return "text";
-    case ROLE_SYSTEM_GRAPHIC: return "graphic";
-    case ROLE_SYSTEM_TABLE: return "table";
-    case ROLE_SYSTEM_CELL: return "cell";
-    case ROLE_SYSTEM_COLUMNHEADER: return "columnheader";
-    case ROLE_SYSTEM_LIST: return "list";
-    case ROLE_SYSTEM_LISTITEM: return "listitem";
-    case ROLE_SYSTEM_PUSHBUTTON: return "pushbutton";
-    default: return "role" + std::to_string(role);
+    case ROLE_SYSTEM_CLIENT:
+      return "client";
+    case ROLE_SYSTEM_WINDOW:
+      return "window";
+    case ROLE_SYSTEM_PANE:
+      return "pane";
+    case ROLE_SYSTEM_STATICTEXT:
+      return "text";
+    case ROLE_SYSTEM_GRAPHIC:
+      return "graphic";
+    case ROLE_SYSTEM_TABLE:
+      return "table";
+    case ROLE_SYSTEM_CELL:
+      return "cell";
+    case ROLE_SYSTEM_COLUMNHEADER:
+      return "columnheader";
+    case ROLE_SYSTEM_LIST:
+      return "list";
+    case ROLE_SYSTEM_LISTITEM:
+      return "listitem";
+    case ROLE_SYSTEM_PUSHBUTTON:
+      return "pushbutton";
+    default:
+      return "role" + std::to_string(role);
   }
 }
 
@@ -379,7 +391,8 @@ void Dump(IAccessible* object, int depth) {
     VARIANT& c = children[static_cast<std::size_t>(i)];
     if (c.vt == VT_DISPATCH && c.pdispVal != nullptr) {
       IAccessible* inner = nullptr;
-      if (SUCCEEDED(c.pdispVal->QueryInterface(IID_IAccessible, reinterpret_cast<void**>(&inner)))) {
+      if (SUCCEEDED(
+              c.pdispVal->QueryInterface(IID_IAccessible, reinterpret_cast<void**>(&inner)))) {
         if ((State(inner, CHILDID_SELF) & STATE_SYSTEM_INVISIBLE) == 0) {
           Dump(inner, depth + 1);
         }
