@@ -1,3 +1,5 @@
+#include <array>
+#include <cstdint>
 #include <string>
 
 #include "calendar_grid.h"
@@ -13,17 +15,113 @@ namespace {
 constexpr int kRows = ui::CalendarGrid::kRows;
 constexpr int kColumns = ui::CalendarGrid::kColumns;
 
+// The column headers' identities for a reader (their names come from the calendar).
+constexpr std::array<const char*, 7> kDayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                                  "Thursday", "Friday", "Saturday"};
+constexpr std::array<const char*, 12> kMonthNames = {
+    "January", "February", "March",     "April",   "May",      "June",
+    "July",    "August",   "September", "October", "November", "December"};
+
+std::string MonthAndYear(const ui::TCalendar& calendar) {
+  return std::string(kMonthNames[static_cast<std::size_t>(calendar.Month() - 1)]) + " " +
+         std::to_string(calendar.Year());
+}
+
+
 }  // namespace
 
-CalendarPeer::CalendarPeer(ui::TCalendar& calendar) : calendar_(calendar) {
+CalendarPeer::CalendarPeer(ui::TCalendar& calendar) : calendar_(calendar), told_(calendar.Date()) {
   const char* name =
       Context::Get().Register("VellomiraCalendar", &WindowProcOf<CalendarPeer>, CS_DBLCLKS);
   window_.Reset(CreateChild(name, WS_TABSTOP, WS_EX_CLIENTEDGE, calendar_, "", this));
+  accessible_ =
+      std::make_unique<AccessibleServer>(window_.Get(), static_cast<AccessibleContent&>(*this));
 }
 
 void CalendarPeer::Sync() {
   SyncChildWindow(window_.Get(), calendar_);
   InvalidateRect(window_.Get(), nullptr, FALSE);
+  if (calendar_.Date() == told_) {
+    return;
+  }
+  // By key, click or program: the reader follows the selected day.
+  const bool other_month = calendar_.Year() != told_.Year || calendar_.Month() != told_.Month;
+  told_ = calendar_.Date();
+  const long child = DayChild(calendar_.Day());
+  if (other_month) {
+    accessible_->Notify(EVENT_OBJECT_REORDER, CHILDID_SELF);
+    if (calendar_.AccessibleName().empty()) {
+      accessible_->Notify(EVENT_OBJECT_NAMECHANGE, CHILDID_SELF);
+    }
+  }
+  accessible_->Notify(EVENT_OBJECT_VALUECHANGE, CHILDID_SELF);
+  accessible_->Notify(EVENT_OBJECT_SELECTION, child);
+  if (GetFocus() == window_.Get()) {
+    accessible_->Notify(EVENT_OBJECT_FOCUS, child);
+  }
+}
+
+void CalendarPeer::AccessibilityChanged(ui::TControl& /*control*/) {
+  accessible_->Notify(EVENT_OBJECT_NAMECHANGE, CHILDID_SELF);
+  accessible_->Notify(EVENT_OBJECT_DESCRIPTIONCHANGE, CHILDID_SELF);
+}
+
+std::string CalendarPeer::Name() const {
+  return calendar_.AccessibleName().empty() ? MonthAndYear(calendar_) : calendar_.AccessibleName();
+}
+
+std::string CalendarPeer::Value() const {
+  return calendar_.DateName(calendar_.Day());
+}
+
+std::vector<AccessibleItem> CalendarPeer::Items() const {
+  HWND window = window_.Get();
+  RECT client{};
+  GetClientRect(window, &client);
+  const auto grid = ui::CalendarGrid::For(client.right, client.bottom);
+  const bool focused = GetFocus() == window;
+  std::vector<AccessibleItem> items;
+  for (int column = 0; column < kColumns; ++column) {
+    AccessibleItem header;
+    header.Role = ROLE_SYSTEM_COLUMNHEADER;
+    header.Name = calendar_.LongDayName(column);
+    header.State = STATE_SYSTEM_READONLY;
+    header.Bounds = ToRect(grid.HeaderCell(column));
+    header.Source = &kDayNames[static_cast<std::size_t>(column)];
+    items.push_back(std::move(header));
+  }
+  const int days = ui::DaysInMonth(calendar_.Year(), calendar_.Month());
+  for (int day = 1; day <= days; ++day) {
+    AccessibleItem cell;
+    cell.Role = ROLE_SYSTEM_CELL;
+    cell.Name = calendar_.DateName(day);
+    if (calendar_.IsToday(day)) {
+      cell.Description = "Today";
+    }
+    cell.State = STATE_SYSTEM_SELECTABLE | STATE_SYSTEM_FOCUSABLE;
+    if (day == calendar_.Day()) {
+      cell.State |= STATE_SYSTEM_SELECTED;
+      if (focused) {
+        cell.State |= STATE_SYSTEM_FOCUSED;
+      }
+    }
+    const auto at = calendar_.CellOf(day);
+    cell.Bounds = ToRect(grid.Cell(at.Row, at.Column));
+    cell.Source = reinterpret_cast<const void*>(static_cast<std::intptr_t>(day));
+    items.push_back(std::move(cell));
+  }
+  return items;
+}
+
+bool CalendarPeer::Select(long child) {
+  const long day = child - kColumns;
+  if (day < 1 || day > ui::DaysInMonth(calendar_.Year(), calendar_.Month())) {
+    return false;
+  }
+  // As a click on the day's cell.
+  const auto at = calendar_.CellOf(static_cast<int>(day));
+  calendar_.UserClickCell(at.Row, at.Column);
+  return true;
 }
 
 LRESULT CalendarPeer::HandleMessage(HWND window, UINT msg, WPARAM wparam, LPARAM lparam) {
@@ -44,11 +142,13 @@ LRESULT CalendarPeer::HandleMessage(HWND window, UINT msg, WPARAM wparam, LPARAM
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS;
     case WM_SETFOCUS:
-      OnFocusChange();
+      OnFocusChange(true);
       return 0;
     case WM_KILLFOCUS:
-      OnFocusChange();
+      OnFocusChange(false);
       return 0;
+    case WM_GETOBJECT:
+      return accessible_->OnGetObject(wparam, lparam);
     default:
       return DefWindowProcA(window, msg, wparam, lparam);
   }
@@ -145,8 +245,12 @@ LRESULT CalendarPeer::OnKeyDown(WPARAM key) {
   }
 }
 
-void CalendarPeer::OnFocusChange() {
+void CalendarPeer::OnFocusChange(bool focused) {
   InvalidateRect(window_.Get(), nullptr, FALSE);
+  if (focused) {
+    // After the system's focus event of the window: the reader goes on to the day.
+    accessible_->Notify(EVENT_OBJECT_FOCUS, DayChild(calendar_.Day()));
+  }
 }
 
 }  // namespace win32

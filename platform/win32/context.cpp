@@ -1,6 +1,7 @@
 #include "context.h"
 
 #include <commctrl.h>
+#include <objbase.h>
 #include <algorithm>
 #include <stdexcept>
 
@@ -64,6 +65,15 @@ bool HasCharacterHeight(HFONT font, int height) {
 Context& Context::Get() {
   static Context context;
   return context;
+}
+
+Context::ComApartment::ComApartment()
+    : Initialised(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+
+Context::ComApartment::~ComApartment() {
+  if (Initialised) {
+    CoUninitialize();
+  }
 }
 
 Context::Context() : instance_(GetModuleHandleA(nullptr)) {

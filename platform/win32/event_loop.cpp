@@ -1,5 +1,6 @@
 #include "backend.h"
 #include "context.h"
+#include "peers.h"
 
 namespace ui::backend {
 
@@ -21,6 +22,7 @@ bool IsDialogNavigation(MSG& msg) {
 void RunEventLoop(TApplication&) {
   win32::Context::Get();
   MSG msg;
+  HWND focus = nullptr;
   for (;;) {
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message == WM_QUIT) {
@@ -29,6 +31,13 @@ void RunEventLoop(TApplication&) {
       if (!IsDialogNavigation(msg)) {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
+      }
+      // The focus ring is drawn by the parent of the focused control, which the system
+      // does not tell of focus moving between its children.
+      if (HWND now = GetFocus(); now != focus) {
+        win32::RepaintFocusRing(focus);
+        win32::RepaintFocusRing(now);
+        focus = now;
       }
     }
     // Asleep until input or a message comes; alertable, so that the completion of a

@@ -2,6 +2,9 @@
 // for each kind of windowed control.
 #include "peers.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 #include "context.h"
@@ -95,6 +98,89 @@ void PeerWindow::Rescale() {
   InvalidateRect(window_.Get(), nullptr, TRUE);
 }
 
+RECT FocusRingArea(HWND child) {
+  RECT r{};
+  GetWindowRect(child, &r);
+  HWND parent = GetParent(child);
+  MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
+  const int width = 2 * Scale::Of(parent).Px(1);
+  InflateRect(&r, width, width);
+  return r;
+}
+
+namespace {
+
+// Relative luminance (sRGB), in thousandths, of a pixel of a 32-bit DIB.
+int Luminance(std::uint32_t pixel) {
+  const auto linear = [](std::uint32_t channel) {
+    const double c = static_cast<double>(channel & 0xFF) / 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return static_cast<int>(1000.0 * (0.2126 * linear(pixel >> 16) + 0.7152 * linear(pixel >> 8) +
+                                    0.0722 * linear(pixel)));
+}
+
+// Every pixel of `area` of `dc` white where it was dark and black where it was light: the
+// turn lies where both stand out equally (luminance 0.179), so each pixel of the ring
+// differs from what it covers by a contrast of 4.5:1 at least, on any picture.
+void ContrastArea(HDC dc, const RECT& area) {
+  const int width = area.right - area.left;
+  const int height = area.bottom - area.top;
+  if (width <= 0 || height <= 0) {
+    return;
+  }
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  UniqueBitmap band(CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  UniqueMemoryDC memory(CreateCompatibleDC(dc));
+  if (!band || !memory || bits == nullptr) {
+    return;
+  }
+  SelectScope select(memory.Get(), band.Get());
+  BitBlt(memory.Get(), 0, 0, width, height, dc, area.left, area.top, SRCCOPY);
+  GdiFlush();
+  auto* pixels = static_cast<std::uint32_t*>(bits);
+  for (int i = 0; i < width * height; ++i) {
+    pixels[i] = Luminance(pixels[i]) < 179 ? 0x00FFFFFFu : 0u;
+  }
+  BitBlt(dc, area.left, area.top, width, height, memory.Get(), 0, 0, SRCCOPY);
+}
+
+}  // namespace
+
+void RepaintFocusRing(HWND control) {
+  if (control == nullptr || !IsWindow(control) ||
+      (GetWindowLongA(control, GWL_STYLE) & WS_CHILD) == 0) {
+    return;
+  }
+  // The whole parent: the stretched background, drawn anew for a part, may come out a
+  // shade off where the part's edges cut it; drawn whole it is the same as at the start.
+  InvalidateRect(GetParent(control), nullptr, FALSE);
+}
+
+void PaintFocusRing(HDC dc, HWND window) {
+  HWND focus = GetFocus();
+
+  if (focus == nullptr || GetParent(focus) != window || !IsWindowVisible(focus)) {
+    return;
+  }
+  const RECT ring = FocusRingArea(focus);
+  RECT control{};
+  GetWindowRect(focus, &control);
+  MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&control), 2);
+  // The four sides of the band around the control.
+  ContrastArea(dc, {ring.left, ring.top, ring.right, control.top});
+  ContrastArea(dc, {ring.left, control.bottom, ring.right, ring.bottom});
+  ContrastArea(dc, {ring.left, control.top, control.left, control.bottom});
+  ContrastArea(dc, {control.right, control.top, ring.right, control.bottom});
+}
+
 void SyncChildWindow(HWND window, const ui::TControl& control) {
   const RECT b = Scale::Of(window).Rect(control.Bounds());
   RECT now{};
@@ -181,6 +267,8 @@ FormPeer::FormPeer(ui::TForm& form)
       CheckCreated(CreateWindowExA(ex_style_, name, caption_.c_str(), style_, x, y, outer.cx,
                                    outer.cy, owner, nullptr, Context::Get().Instance(), this),
                    "form"));
+  accessible_ =
+      std::make_unique<AccessibleServer>(window_.Get(), static_cast<AccessibleContent&>(*this));
   if (Scale::Of(window_.Get()) != scale) {
     FitToScale();
   }
@@ -217,6 +305,20 @@ void FormPeer::Invalidate(const ui::TRect& area) {
   GetClientRect(window_.Get(), &client);
   r.right = client.right;
   InvalidateRect(window_.Get(), &r, FALSE);
+  // A caption, a picture shown or hidden: what a reader reads may have changed with it.
+  accessible_->Refresh();
+}
+
+void FormPeer::AccessibilityChanged(ui::TControl& control) {
+  if (&control == &form_) {
+    accessible_->Notify(EVENT_OBJECT_NAMECHANGE, CHILDID_SELF);
+    accessible_->Notify(EVENT_OBJECT_DESCRIPTIONCHANGE, CHILDID_SELF);
+  }
+  accessible_->Refresh(&control);
+}
+
+std::vector<AccessibleItem> FormPeer::Items() const {
+  return GraphicChildItems(form_, window_.Get());
 }
 
 LRESULT FormPeer::HandleMessage(HWND window, UINT msg, WPARAM wparam, LPARAM lparam) {
@@ -227,8 +329,10 @@ LRESULT FormPeer::HandleMessage(HWND window, UINT msg, WPARAM wparam, LPARAM lpa
     case WM_ERASEBKGND:
       return 1;
     case WM_COMMAND:
-      OnCommand(lparam, HIWORD(wparam));
+      OnCommand(wparam, lparam);
       return 0;
+    case WM_GETOBJECT:
+      return accessible_->OnGetObject(wparam, lparam);
     case WM_CLOSE:
       return OnClose();
     case WM_QUERYENDSESSION:
@@ -253,6 +357,8 @@ LRESULT FormPeer::OnActivate(HWND window, WPARAM wparam, LPARAM lparam) {
     if (HWND focus = GetFocus(); focus != nullptr && IsChild(window, focus)) {
       focus_ = focus;
     }
+    // The ring goes with the keyboard.
+    RepaintFocusRing(focus_);
     return 0;
   }
   if (HIWORD(wparam) != 0 || RestoreFocus(window)) {
@@ -280,6 +386,7 @@ void FormPeer::OnPaint(HWND window) {
   PaintBuffered(paint.DC(), paint.Area(), [&](HDC dc) {
     FillRect(dc, &paint.Area(), GetSysColorBrush(COLOR_BTNFACE));
     PaintGraphicControls(dc, form_, Scale::Of(window));
+    PaintFocusRing(dc, window);
   });
 }
 
@@ -291,8 +398,22 @@ void FormPeer::OnDpiChanged(const RECT& suggested) {
   InvalidateRect(window, nullptr, FALSE);
 }
 
-void FormPeer::OnCommand(LPARAM child, UINT code) {
-  ReflectCommand(form_, reinterpret_cast<HWND>(child), code);
+void FormPeer::OnCommand(WPARAM id, LPARAM child) {
+  // Dialog navigation's keys: Escape is the form's cancel (the window's Hide); Return presses the focused button, as Space does. No control has these
+  // ids (theirs start above them).
+  if (child == 0) {
+    HWND window = window_.Get();
+    if (LOWORD(id) == IDCANCEL) {
+      form_.UserCancel();
+    } else if (HWND focus = GetFocus(); LOWORD(id) == IDOK && focus != nullptr &&
+                                        IsChild(window, focus) &&
+                                        (SendMessageA(focus, WM_GETDLGCODE, 0, 0) &
+                                         (DLGC_UNDEFPUSHBUTTON | DLGC_DEFPUSHBUTTON)) != 0) {
+      ReflectCommand(form_, focus, BN_CLICKED);
+    }
+    return;
+  }
+  ReflectCommand(form_, reinterpret_cast<HWND>(child), HIWORD(id));
 }
 
 LRESULT FormPeer::OnClose() {
@@ -306,6 +427,8 @@ LRESULT FormPeer::OnClose() {
 PanelPeer::PanelPeer(ui::TPanel& panel) : panel_(panel) {
   const char* name = Context::Get().Register("VellomiraPanel", &WindowProcOf<PanelPeer>);
   window_.Reset(CreateChild(name, WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, panel_, "", this));
+  accessible_ =
+      std::make_unique<AccessibleServer>(window_.Get(), static_cast<AccessibleContent&>(*this));
 }
 
 void PanelPeer::Sync() {
@@ -316,6 +439,30 @@ void PanelPeer::Sync() {
 void PanelPeer::Invalidate(const ui::TRect& area) {
   RECT r = Scale::Of(window_.Get()).Rect(area);
   InvalidateRect(window_.Get(), &r, FALSE);
+  accessible_->Refresh();
+}
+
+void PanelPeer::AccessibilityChanged(ui::TControl& control) {
+  if (&control == &panel_) {
+    accessible_->Notify(EVENT_OBJECT_NAMECHANGE, CHILDID_SELF);
+    accessible_->Notify(EVENT_OBJECT_DESCRIPTIONCHANGE, CHILDID_SELF);
+  }
+  accessible_->Refresh(&control);
+}
+
+bool PanelPeer::IsPicture() const {
+  const auto& children = panel_.Controls();
+  return !panel_.AccessibleName().empty() && !children.empty() &&
+         std::all_of(children.begin(), children.end(), [](auto* control) {
+           return dynamic_cast<const ui::TImage*>(control) != nullptr;
+         });
+}
+
+std::vector<AccessibleItem> PanelPeer::Items() const {
+  if (IsPicture()) {
+    return {};
+  }
+  return GraphicChildItems(panel_, window_.Get());
 }
 
 LRESULT PanelPeer::HandleMessage(HWND window, UINT msg, WPARAM wparam, LPARAM lparam) {
@@ -328,6 +475,8 @@ LRESULT PanelPeer::HandleMessage(HWND window, UINT msg, WPARAM wparam, LPARAM lp
     case WM_COMMAND:
       ReflectCommand(panel_, reinterpret_cast<HWND>(lparam), HIWORD(wparam));
       return 0;
+    case WM_GETOBJECT:
+      return accessible_->OnGetObject(wparam, lparam);
     default:
       return DefWindowProcA(window, msg, wparam, lparam);
   }
@@ -341,6 +490,7 @@ void PanelPeer::OnPaint(HWND window) {
     UniqueBrush color(CreateSolidBrush(ColorRef(panel_.Color)));
     FillRect(dc, &paint.Area(), color.Get());
     PaintGraphicControls(dc, panel_, Scale::Of(window));
+    PaintFocusRing(dc, window);
     UINT edges = 0;
     edges |= panel_.BevelOuter == ui::TBevelCut::Raised    ? BDR_RAISEDOUTER
              : panel_.BevelOuter == ui::TBevelCut::Lowered ? BDR_SUNKENOUTER
@@ -361,6 +511,12 @@ ListBoxPeer::ListBoxPeer(ui::TListBox& list) : list_(list) {
                             WS_EX_CLIENTEDGE, list_, "", nullptr));
   SetItemHeight();
   Sync();
+  annotation_ = std::make_unique<ListAnnotation>(window_.Get(), list_);
+  selected_ = list_.ItemIndex();
+}
+
+void ListBoxPeer::AccessibilityChanged(ui::TControl& /*control*/) {
+  annotation_->Update();
 }
 
 void ListBoxPeer::SetItemHeight() {
@@ -398,6 +554,10 @@ void ListBoxPeer::Sync() {
   }
   if (SendMessageA(w, LB_GETCURSEL, 0, 0) != list_.ItemIndex()) {
     SendMessageA(w, LB_SETCURSEL, static_cast<WPARAM>(list_.ItemIndex()), 0);
+  }
+  if (annotation_ != nullptr && selected_ != list_.ItemIndex()) {
+    selected_ = list_.ItemIndex();
+    annotation_->SelectionChanged();
   }
 }
 

@@ -3,9 +3,11 @@
 // one window procedure (HandleMessage) whose cases call named handlers.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "accessible.h"
 #include "backend.h"
 #include "dpi.h"
 #include "handles.h"
@@ -42,6 +44,15 @@ HWND CreateChild(const char* window_class, DWORD style, DWORD ex_style, ui::TWin
 // Gives a child window the control's font at the window's display scale.
 void SetChildFont(HWND window, const ui::TControl& control);
 
+// The keyboard's focus ring around the focused child window of `window`, if it has one:
+// a band outside the control, in the parent's own pixels, each pixel white over dark and
+// black over light, so that it stands out from whatever picture lies around the control.
+void PaintFocusRing(HDC dc, HWND window);
+// The area of `child`'s ring in its parent's client coordinates.
+RECT FocusRingArea(HWND child);
+// The focus came to `control` or left it: its parent draws the ring anew.
+void RepaintFocusRing(HWND control);
+
 // Brings every child window below `parent` to the display scale it is on now: font,
 // place, size and what each kind scales of its own.
 void RescaleChildren(ui::TWinControl& parent);
@@ -72,16 +83,21 @@ class OwnerWindowPeer final : public PeerWindow {
   ui::TApplication& application_;
 };
 
-class FormPeer final : public PeerWindow {
+class FormPeer final : public PeerWindow, private AccessibleContent {
  public:
   explicit FormPeer(ui::TForm& form);
   void Sync() override;
   void Invalidate(const ui::TRect& area) override;
+  void AccessibilityChanged(ui::TControl& control) override;
   LRESULT HandleMessage(HWND window, UINT msg, WPARAM wparam, LPARAM lparam);
 
  private:
+  long Role() const override { return ROLE_SYSTEM_CLIENT; }
+  std::string Description() const override { return form_.AccessibleDescription(); }
+  std::vector<AccessibleItem> Items() const override;
+
   void OnPaint(HWND window);
-  void OnCommand(LPARAM child, UINT code);
+  void OnCommand(WPARAM id, LPARAM child);
   LRESULT OnClose();
   void OnDpiChanged(const RECT& suggested);
   SIZE OuterSize(Scale scale) const;
@@ -91,6 +107,7 @@ class FormPeer final : public PeerWindow {
   bool RestoreFocus(HWND window);
 
   ui::TForm& form_;
+  std::unique_ptr<AccessibleServer> accessible_;
   // The control that had the keyboard when the form was last left; it gets it back.
   HWND focus_ = nullptr;
   DWORD style_;
@@ -99,17 +116,27 @@ class FormPeer final : public PeerWindow {
   SIZE client_{};  // in the layout's units
 };
 
-class PanelPeer final : public PeerWindow {
+class PanelPeer final : public PeerWindow, private AccessibleContent {
  public:
   explicit PanelPeer(ui::TPanel& panel);
   void Sync() override;
   void Invalidate(const ui::TRect& area) override;
+  void AccessibilityChanged(ui::TControl& control) override;
   LRESULT HandleMessage(HWND window, UINT msg, WPARAM wparam, LPARAM lparam);
 
  private:
+  // A named panel that holds pictures only is one picture for a reader (the photograph
+  // whose pictures take turns); any other is a pane of its children.
+  bool IsPicture() const;
+  long Role() const override { return IsPicture() ? ROLE_SYSTEM_GRAPHIC : ROLE_SYSTEM_PANE; }
+  std::string Name() const override { return panel_.AccessibleName(); }
+  std::string Description() const override { return panel_.AccessibleDescription(); }
+  std::vector<AccessibleItem> Items() const override;
+
   void OnPaint(HWND window);
 
   ui::TPanel& panel_;
+  std::unique_ptr<AccessibleServer> accessible_;
 };
 
 class ListBoxPeer final : public PeerWindow, public CommandTarget {
@@ -118,12 +145,15 @@ class ListBoxPeer final : public PeerWindow, public CommandTarget {
   void Sync() override;
   void Rescale() override;
   void OnCommand(UINT code) override;
+  void AccessibilityChanged(ui::TControl& control) override;
 
  private:
   void SyncItems();
   void SetItemHeight();
   ui::TListBox& list_;
   std::vector<std::string> items_;  // as the window holds them
+  int selected_ = -1;               // as a reader was last told
+  std::unique_ptr<ListAnnotation> annotation_;
 };
 
 class ButtonPeer final : public PeerWindow, public CommandTarget {
@@ -139,19 +169,35 @@ class ButtonPeer final : public PeerWindow, public CommandTarget {
 
 // The month grid: a row of day names over 7 x 6 day cells, drawn from TCalendar's grid
 // model. It shows one month and never lets the user leave it.
-class CalendarPeer final : public PeerWindow {
+// For a reader the grid is a table: the day names as column headers (children 1..7),
+// then the days of the month (day d is child 7 + d), each named by its full date.
+class CalendarPeer final : public PeerWindow, private AccessibleContent {
  public:
   explicit CalendarPeer(ui::TCalendar& calendar);
   void Sync() override;
+  void AccessibilityChanged(ui::TControl& control) override;
   LRESULT HandleMessage(HWND window, UINT msg, WPARAM wparam, LPARAM lparam);
 
  private:
+  long Role() const override { return ROLE_SYSTEM_TABLE; }
+  std::string Name() const override;
+  std::string Description() const override { return calendar_.AccessibleDescription(); }
+  std::string Value() const override;
+  long State() const override { return STATE_SYSTEM_FOCUSABLE; }
+  std::vector<AccessibleItem> Items() const override;
+  long FocusedChild() const override { return DayChild(calendar_.Day()); }
+  long SelectedChild() const override { return DayChild(calendar_.Day()); }
+  bool Select(long child) override;
+  static long DayChild(int day) { return ui::TCalendar::kColumns + day; }
+
   void OnPaint(HWND window);
   void OnLeftButtonDown(LPARAM position);
   LRESULT OnKeyDown(WPARAM key);
-  void OnFocusChange();
+  void OnFocusChange(bool focused);
 
   ui::TCalendar& calendar_;
+  ui::CalendarDate told_;  // the date a reader was last told of
+  std::unique_ptr<AccessibleServer> accessible_;
 };
 
 class MessageWindowPeer final : public ui::backend::MessageWindowPeer {

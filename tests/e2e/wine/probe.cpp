@@ -25,15 +25,27 @@
 //                                  that thread has it: the focused window's class, x y
 //                                  relative to its top-level window's client area, and
 //                                  that window's class; "none" without a focus
+//   probe accessible TITLE         the accessibility tree of window TITLE as a screen
+//                                  reader reads it (MSAA, from the client area down): one
+//                                  line per object or element, indented by depth, with
+//                                  its role, "name", value=, description= and [states];
+//                                  list items scrolled out of view are left out
+//   probe phase-days YEAR MONTH    the month's principal phase days, one line per phase
+//                                  (new moon, first quarter, full moon, last quarter)
+//   probe words YEAR MONTH DAY     the date's phase in words
 #include <windows.h>
-// After windows.h, which it needs.
+// After windows.h, which they need.
+#include <oleacc.h>
 #include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "ArtworkTable.h"
+#include "PhaseWords.h"
 #include "lunar.h"
 
 namespace {
@@ -43,6 +55,21 @@ int Artwork(int year, int month, int day) {
                          static_cast<std::uint16_t>(year)};
   const int index = lunar::PictureIndexOfDate(date);
   std::printf("%d %d\n", index, artwork::NumberOfIndex(index));
+  return 0;
+}
+
+int PhaseDays(int year, int month) {
+  const lunar::PhaseDays days = lunar::PrincipalPhaseDays(static_cast<std::uint16_t>(year),
+                                                          static_cast<std::uint16_t>(month));
+  std::printf("%s\n%s\n%s\n%s\n", days.NewMoon.c_str(), days.FirstQuarter.c_str(),
+              days.FullMoon.c_str(), days.LastQuarter.c_str());
+  return 0;
+}
+
+int Words(int year, int month, int day) {
+  const lunar::Date date{static_cast<std::uint16_t>(day), static_cast<std::uint16_t>(month),
+                         static_cast<std::uint16_t>(year)};
+  std::printf("%s\n", lunar::PhaseInWords(date).c_str());
   return 0;
 }
 
@@ -232,6 +259,174 @@ int Focus(const char* title) {
   return 0;
 }
 
+std::string Narrow(BSTR text) {
+  if (text == nullptr) {
+    return {};
+  }
+  const int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  std::string narrow(static_cast<std::size_t>(length > 0 ? length - 1 : 0), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, narrow.data(), length, nullptr, nullptr);
+  SysFreeString(text);
+  return narrow;
+}
+
+std::string RoleName(long role) {
+  switch (role) {
+    case ROLE_SYSTEM_CLIENT:
+      return "client";
+    case ROLE_SYSTEM_WINDOW:
+      return "window";
+    case ROLE_SYSTEM_PANE:
+      return "pane";
+    case ROLE_SYSTEM_STATICTEXT:
+      return "text";
+    case ROLE_SYSTEM_GRAPHIC:
+      return "graphic";
+    case ROLE_SYSTEM_TABLE:
+      return "table";
+    case ROLE_SYSTEM_CELL:
+      return "cell";
+    case ROLE_SYSTEM_COLUMNHEADER:
+      return "columnheader";
+    case ROLE_SYSTEM_LIST:
+      return "list";
+    case ROLE_SYSTEM_LISTITEM:
+      return "listitem";
+    case ROLE_SYSTEM_PUSHBUTTON:
+      return "pushbutton";
+    default:
+      return "role" + std::to_string(role);
+  }
+}
+
+std::string StateNames(long state) {
+  static const struct {
+    long Bit;
+    const char* Name;
+  } kStates[] = {{STATE_SYSTEM_FOCUSED, "focused"},     {STATE_SYSTEM_SELECTED, "selected"},
+                 {STATE_SYSTEM_FOCUSABLE, "focusable"}, {STATE_SYSTEM_SELECTABLE, "selectable"},
+                 {STATE_SYSTEM_READONLY, "readonly"},   {STATE_SYSTEM_UNAVAILABLE, "unavailable"},
+                 {STATE_SYSTEM_INVISIBLE, "invisible"}, {STATE_SYSTEM_OFFSCREEN, "offscreen"},
+                 {STATE_SYSTEM_PRESSED, "pressed"}};
+  std::string names;
+  for (const auto& s : kStates) {
+    if ((state & s.Bit) != 0) {
+      names += names.empty() ? "" : ",";
+      names += s.Name;
+    }
+  }
+  return names;
+}
+
+struct Element {
+  long Role = 0;
+  long State = 0;
+  std::string Name, Value, Description;
+};
+
+long State(IAccessible* object, long child) {
+  VARIANT id;
+  id.vt = VT_I4;
+  id.lVal = child;
+  VARIANT v;
+  VariantInit(&v);
+  long state = 0;
+  if (SUCCEEDED(object->get_accState(id, &v)) && v.vt == VT_I4) {
+    state = v.lVal;
+  }
+  VariantClear(&v);
+  return state;
+}
+
+Element Read(IAccessible* object, long child) {
+  VARIANT id;
+  id.vt = VT_I4;
+  id.lVal = child;
+  Element e;
+  VARIANT v;
+  VariantInit(&v);
+  if (SUCCEEDED(object->get_accRole(id, &v)) && v.vt == VT_I4) {
+    e.Role = v.lVal;
+  }
+  VariantClear(&v);
+  e.State = State(object, child);
+  BSTR text = nullptr;
+  if (object->get_accName(id, &text) == S_OK) {
+    e.Name = Narrow(text);
+  }
+  text = nullptr;
+  if (object->get_accValue(id, &text) == S_OK) {
+    e.Value = Narrow(text);
+  }
+  text = nullptr;
+  if (object->get_accDescription(id, &text) == S_OK) {
+    e.Description = Narrow(text);
+  }
+  return e;
+}
+
+void PrintElement(const Element& e, int depth) {
+  std::printf("%*s%s \"%s\"", depth * 2, "", RoleName(e.Role).c_str(), e.Name.c_str());
+  if (!e.Value.empty()) {
+    std::printf(" value=\"%s\"", e.Value.c_str());
+  }
+  if (!e.Description.empty()) {
+    std::printf(" description=\"%s\"", e.Description.c_str());
+  }
+  std::printf(" [%s]\n", StateNames(e.State).c_str());
+}
+
+void Dump(IAccessible* object, int depth) {
+  PrintElement(Read(object, CHILDID_SELF), depth);
+  long count = 0;
+  if (FAILED(object->get_accChildCount(&count)) || count <= 0) {
+    return;
+  }
+  std::vector<VARIANT> children(static_cast<std::size_t>(count));
+  long got = 0;
+  if (FAILED(AccessibleChildren(object, 0, count, children.data(), &got))) {
+    return;
+  }
+  for (long i = 0; i < got; ++i) {
+    VARIANT& c = children[static_cast<std::size_t>(i)];
+    if (c.vt == VT_DISPATCH && c.pdispVal != nullptr) {
+      IAccessible* inner = nullptr;
+      if (SUCCEEDED(
+              c.pdispVal->QueryInterface(IID_IAccessible, reinterpret_cast<void**>(&inner)))) {
+        if ((State(inner, CHILDID_SELF) & STATE_SYSTEM_INVISIBLE) == 0) {
+          Dump(inner, depth + 1);
+        }
+        inner->Release();
+      }
+    } else if (c.vt == VT_I4) {
+      if ((State(object, c.lVal) & (STATE_SYSTEM_OFFSCREEN | STATE_SYSTEM_INVISIBLE)) == 0) {
+        PrintElement(Read(object, c.lVal), depth + 1);
+      }
+    }
+    VariantClear(&c);
+  }
+}
+
+int Accessible(const char* title) {
+  HWND window = Find(title);
+  if (window == nullptr) {
+    return 1;
+  }
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  IAccessible* root = nullptr;
+  const HRESULT hr = AccessibleObjectFromWindow(window, OBJID_CLIENT, IID_IAccessible,
+                                                reinterpret_cast<void**>(&root));
+  if (FAILED(hr) || root == nullptr) {
+    std::fprintf(stderr, "no accessible object (%08lx)\n", static_cast<unsigned long>(hr));
+    CoUninitialize();
+    return 1;
+  }
+  Dump(root, 0);
+  root->Release();
+  CoUninitialize();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -240,6 +435,12 @@ int main(int argc, char** argv) {
   SetProcessDPIAware();
   if (argc == 5 && std::strcmp(argv[1], "artwork") == 0) {
     return Artwork(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
+  }
+  if (argc == 4 && std::strcmp(argv[1], "phase-days") == 0) {
+    return PhaseDays(std::atoi(argv[2]), std::atoi(argv[3]));
+  }
+  if (argc == 5 && std::strcmp(argv[1], "words") == 0) {
+    return Words(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
   }
   if (argc == 3 && std::strcmp(argv[1], "client") == 0) {
     return Client(argv[2]);
@@ -268,9 +469,13 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "focus") == 0) {
     return Focus(argv[2]);
   }
+  if (argc == 3 && std::strcmp(argv[1], "accessible") == 0) {
+    return Accessible(argv[2]);
+  }
   std::fprintf(
       stderr,
       "usage: probe artwork Y M D | month Y M | client T | window T | controls T | list T N |"
-      " drop-icons CLASS | taskbar-created | texts T | focus T\n");
+      " drop-icons CLASS | taskbar-created | texts T | focus T | accessible T | phase-days Y M |"
+      " words Y M D\n");
   return 2;
 }

@@ -15,25 +15,7 @@ dpi=${1:?the display scale in dots per inch}
 px() { echo $((($1 * dpi + 48) / 96)); }
 
 # ---- The scaled prefix: made once from the normal one, which stays at 96 dpi.
-base=${VM_WINEPREFIX:?the test prefix}
-"$VM_WINE_TOOLS/make-prefix.sh" "$base" >/dev/null
-scaled=$base-dpi$dpi
-(
-  exec 9>"$scaled.lock"
-  flock 9
-  if [ ! -f "$scaled/.vellomira-dpi-$dpi" ] || [ "$base/.vellomira-ready" -nt "$scaled/.vellomira-dpi-$dpi" ]; then
-    rm -rf "$scaled"
-    cp -a "$base" "$scaled"
-    export WINEPREFIX=$scaled WINEARCH=win32 WINEDEBUG=-all
-    env -u DISPLAY wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
-      </dev/null >/dev/null 2>&1
-    env -u DISPLAY wine reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' \
-      /v LogPixels /t REG_DWORD /d "$dpi" /f </dev/null >/dev/null 2>&1
-    wineserver -w
-    touch "$scaled/.vellomira-dpi-$dpi"
-  fi
-)
-VM_WINEPREFIX=$scaled
+vm_wine_scaled_prefix "$dpi"
 
 title="Vellomira V1.5"
 today=${VM_TODAY:-2024-06-27}

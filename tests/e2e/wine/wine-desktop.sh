@@ -34,6 +34,31 @@ vm_wine_end() {
   vm_session_end
 }
 
+# vm_wine_scaled_prefix DPI: VM_WINEPREFIX becomes a prefix of its own at DPI (LogPixels),
+# copied once from the test prefix, which stays at 96 dpi; at 96 it stays the test prefix.
+vm_wine_scaled_prefix() {
+  [ "$1" != 96 ] || return 0
+  local base=${VM_WINEPREFIX:?the test prefix} dpi=$1 scaled
+  "$VM_WINE_TOOLS/make-prefix.sh" "$base" >/dev/null
+  scaled=$base-dpi$dpi
+  (
+    exec 9>"$scaled.lock"
+    flock 9
+    if [ ! -f "$scaled/.vellomira-dpi-$dpi" ] || [ "$base/.vellomira-ready" -nt "$scaled/.vellomira-dpi-$dpi" ]; then
+      rm -rf "$scaled"
+      cp -a "$base" "$scaled"
+      export WINEPREFIX=$scaled WINEARCH=win32 WINEDEBUG=-all
+      env -u DISPLAY wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
+        </dev/null >/dev/null 2>&1
+      env -u DISPLAY wine reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' \
+        /v LogPixels /t REG_DWORD /d "$dpi" /f </dev/null >/dev/null 2>&1
+      wineserver -w
+      touch "$scaled/.vellomira-dpi-$dpi"
+    fi
+  )
+  VM_WINEPREFIX=$scaled
+}
+
 # vm_wine_begin [DIR]
 vm_wine_begin() {
   : "${VM_WINEPREFIX:?the test prefix}"
