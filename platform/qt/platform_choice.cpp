@@ -86,6 +86,16 @@ bool X11Answers() {
   return ok;
 }
 
+// XDG_CURRENT_DESKTOP is a ':' list ("ubuntu:GNOME", "KDE").
+bool ListsEveryWaylandClient() {
+  const QStringList desktops =
+      QString::fromLocal8Bit(Env("XDG_CURRENT_DESKTOP")).split(':', Qt::SkipEmptyParts);
+  return std::any_of(desktops.begin(), desktops.end(), [](const QString& name) {
+    return name.compare(QLatin1String("GNOME"), Qt::CaseInsensitive) == 0 ||
+           name.compare(QLatin1String("KDE"), Qt::CaseInsensitive) == 0;
+  });
+}
+
 bool Answers(const Platform& platform) {
   return &platform == &kWayland ? WaylandAnswers() : X11Answers();
 }
@@ -118,6 +128,13 @@ PlatformChoice ChoosePlatform() {
     } else {
       return {};  // a plugin of another kind: Qt loads it as the user asked
     }
+  }
+  // GNOME and Plasma keep a Wayland client on the dock, the overview and the taskbar,
+  // with no portable way out; through XWayland the window manager honours the skip
+  // hints and draws the title bar itself.
+  if (asked.empty() && !Env("DISPLAY").empty() && !Env("WAYLAND_DISPLAY").empty() &&
+      ListsEveryWaylandClient()) {
+    order.push_back(&kX11);
   }
   // Then the other one, so that a missing plugin or display is a fallback, not the end.
   if (!Env("WAYLAND_DISPLAY").empty() || !order.empty()) {
