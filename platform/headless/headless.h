@@ -188,6 +188,10 @@ class Environment {
   [[nodiscard]] bool PressCalendarKey(ui::TCalendar& calendar, ui::CalendarKey key);
   // The window manager asks the form to close (TForm::UserCloseRequest).
   [[nodiscard]] bool RequestClose(ui::TForm& form);
+  // The user presses the application's taskbar entry while it is minimised: the owner
+  // window is restored and TApplication::UserRestore runs. False when there is no entry
+  // to press (the owner hidden or a tool window) or the application is not minimised.
+  [[nodiscard]] bool RestoreFromTaskbar();
 
   // A mouse code (0x200..0x209, or any other value) on the icon of `window` in the
   // notification area: delivered to that window as the icon's callback message, with

@@ -5,7 +5,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindowStateChangeEvent>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,7 +30,19 @@ class FormWidget final : public QWidget {
     setAttribute(Qt::WA_OpaquePaintEvent);
   }
 
+  // Called when the window manager brings the window back from minimised on its own
+  // (its taskbar entry, a pager), not when the program shows it.
+  std::function<void()> OnUserRestore;
+
  protected:
+  void changeEvent(QEvent* event) override {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && OnUserRestore &&
+        (static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized) != 0 &&
+        !isMinimized() && isVisible()) {
+      OnUserRestore();
+    }
+  }
   void paintEvent(QPaintEvent* /*event*/) override {
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());
@@ -51,6 +65,13 @@ class FormPeer final : public Peer {
  public:
   explicit FormPeer(ui::TForm& form) : form_(form), widget_(form) {
     Context::Get().Forms().push_back(this);
+    widget_.OnUserRestore = [this] {
+      // Only a window with a taskbar entry is restored from one; the program's own
+      // commands are not the user's.
+      if (!in_command_ && !open_ && !KeepOffTaskbar() && !form_.Closed()) {
+        Post([] { ui::Application().UserRestore(); });
+      }
+    };
     Sync();
   }
   ~FormPeer() override { std::erase(Context::Get().Forms(), this); }
@@ -79,6 +100,14 @@ class FormPeer final : public Peer {
 
   bool ShowCommand(int command) override {
     const bool was_visible = widget_.isVisible();
+    in_command_ = true;
+    // Whether the program has the window open (Open) or wants it out of sight (Hide, the
+    // walk's end); showing it minimised at start-up or within reach changes neither.
+    if (command == SW_HIDE || command == SW_MINIMIZE) {
+      open_ = false;
+    } else if (command != SW_SHOWMINNOACTIVE) {
+      open_ = true;
+    }
     // Without a notification area nothing would lead back to a hidden window.
     const bool keep_reachable = !NotificationAreaPresent();
     switch (command) {
@@ -119,6 +148,7 @@ class FormPeer final : public Peer {
         x11::Deiconify(widget_);
         break;
     }
+    in_command_ = false;
     return was_visible;
   }
 
@@ -135,6 +165,14 @@ class FormPeer final : public Peer {
   void UpdateTaskbarEntry() {
     if (widget_.testAttribute(Qt::WA_WState_Created)) {
       x11::SetSkipTaskbar(widget_, KeepOffTaskbar());
+    }
+  }
+
+  // The notification area is back: a window that was kept within reach only because it
+  // was missing goes out of sight again, with no entry left, unless the user has it open.
+  void BackInTray() {
+    if (!open_ && widget_.isVisible() && !form_.Closed()) {
+      widget_.hide();
     }
   }
 
@@ -184,6 +222,8 @@ class FormPeer final : public Peer {
   FormWidget widget_;
   HICON icon_ = nullptr;
   bool shown_before_ = false;
+  bool in_command_ = false;
+  bool open_ = false;
 };
 
 namespace {
@@ -301,6 +341,10 @@ void BringMainFormWithinReach() {
 void NotificationAreaChanged() {
   UpdateTaskbarEntries();
   if (NotificationAreaPresent()) {
+    Context::Get().TrayGrace.stop();
+    for (FormPeer* form : Context::Get().Forms()) {
+      form->BackInTray();
+    }
     return;
   }
   // A tray that restarts is back within moments; one that stays away leaves a hidden

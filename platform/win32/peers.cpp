@@ -134,6 +134,14 @@ LRESULT OwnerWindowPeer::HandleMessage(HWND window, UINT msg, WPARAM wparam, LPA
     // The program ends through its Exit commands only.
     case WM_CLOSE:
       return 0;
+    case WM_SYSCOMMAND:
+      // The taskbar entry of the minimised application: the user restores it.
+      if ((wparam & 0xFFF0) == SC_RESTORE && IsIconic(window)) {
+        const LRESULT result = DefWindowProcA(window, msg, wparam, lparam);
+        application_.UserRestore();
+        return result;
+      }
+      return DefWindowProcA(window, msg, wparam, lparam);
     default:
       return DefWindowProcA(window, msg, wparam, lparam);
   }
