@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QWindowStateChangeEvent>
@@ -30,23 +31,32 @@ class FormWidget final : public QWidget {
     setAttribute(Qt::WA_OpaquePaintEvent);
   }
 
-  // Called when the window manager brings the window back from minimised on its own
-  // (its taskbar entry, a pager), not when the program shows it.
+  // Called when the user brings the window back from minimised through the window
+  // manager (its taskbar entry, the overview): restored and activated after the window
+  // manager had it iconic. One that will not minimise the window shows it instead, which
+  // is not the user's doing.
   std::function<void()> OnUserRestore;
+  // The program shows or minimises the window itself: what came before is not the user's.
+  void ForgetRestore() { restored_ = false; iconic_ = false; }
+  void Iconified() { iconic_ = true; }
 
  protected:
   void changeEvent(QEvent* event) override {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && OnUserRestore &&
-        (static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized) != 0 &&
-        !isMinimized() && isVisible()) {
+    if (event->type() == QEvent::WindowStateChange) {
+      const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+      if (isMinimized()) {
+        restored_ = false;
+      } else if ((change->oldState() & Qt::WindowMinimized) != 0 && isVisible() && iconic_) {
+        restored_ = true;
+        iconic_ = false;
+      }
+    }
+    if ((event->type() == QEvent::WindowStateChange || event->type() == QEvent::ActivationChange) &&
+        restored_ && isActiveWindow() && OnUserRestore) {
+      restored_ = false;
       OnUserRestore();
     }
-  }
-  void paintEvent(QPaintEvent* /*event*/) override {
-    QPainter painter(this);
-    painter.fillRect(rect(), palette().window());
-    PaintGraphicChildren(painter, form_);
   }
   void closeEvent(QCloseEvent* event) override {
     // A window manager that draws a close button anyway: the form decides.
@@ -57,6 +67,8 @@ class FormWidget final : public QWidget {
 
  private:
   ui::TForm& form_;
+  bool restored_ = false;
+  bool iconic_ = false;
 };
 
 }  // namespace
@@ -101,6 +113,7 @@ class FormPeer final : public Peer {
   bool ShowCommand(int command) override {
     const bool was_visible = widget_.isVisible();
     in_command_ = true;
+    widget_.ForgetRestore();
     // Whether the program has the window open (Open) or wants it out of sight (Hide, the
     // walk's end); showing it minimised at start-up or within reach changes neither.
     if (command == SW_HIDE || command == SW_MINIMIZE) {
@@ -156,6 +169,7 @@ class FormPeer final : public Peer {
   // window where the taskbar leads back to it, as at a start-up without a tray.
   void BringWithinReach() {
     if (!widget_.isVisible() && shown_before_ && !form_.Closed()) {
+      widget_.ForgetRestore();
       PrepareShow();
       widget_.setAttribute(Qt::WA_ShowWithoutActivating, true);
       widget_.showMinimized();
@@ -191,6 +205,14 @@ class FormPeer final : public Peer {
     // Before every mapping: the window manager drops the state of a withdrawn window.
     if (!widget_.isVisible()) {
       widget_.winId();
+      if (!watching_iconic_) {
+        watching_iconic_ = true;
+        x11::WatchIconic(widget_, [widget = QPointer<FormWidget>(&widget_)] {
+          if (widget) {
+            widget->Iconified();
+          }
+        });
+      }
       x11::SetTitleAndBorderOnly(widget_);
       x11::SetSkipTaskbar(widget_, KeepOffTaskbar());
     }
@@ -224,6 +246,7 @@ class FormPeer final : public Peer {
   bool shown_before_ = false;
   bool in_command_ = false;
   bool open_ = false;
+  bool watching_iconic_ = false;
 };
 
 namespace {
