@@ -41,8 +41,10 @@ if [ "$mode" = wayland ]; then
   # The shell's own X server for X11 clients, and its Wayland socket.
   display=$(vm_gnome_js 'imports.gi.GLib.getenv("DISPLAY")' | tr -d '"')
   [ -n "$display" ] && [ "$display" != null ] || vm_fail "the shell has no XWayland display"
-  vm_log "XWayland at $display"
-  app_env=(WAYLAND_DISPLAY=wayland-vm DISPLAY="$display" XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME)
+  xauthority=$(vm_gnome_js 'imports.gi.GLib.getenv("XAUTHORITY")' | tr -d '"')
+  vm_log "XWayland at $display ($xauthority)"
+  app_env=(WAYLAND_DISPLAY=wayland-vm DISPLAY="$display" XAUTHORITY="$xauthority" XDG_SESSION_TYPE=wayland
+           XDG_CURRENT_DESKTOP=GNOME)
 else
   app_env=(XDG_SESSION_TYPE=x11 XDG_CURRENT_DESKTOP=GNOME)
 fi
