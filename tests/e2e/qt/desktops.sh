@@ -28,6 +28,7 @@ vm_desk_begin() {
     VM_AS=(runuser -u "$VM_DESK_USER" --)
   else
     mkdir -p "$VM_DESK_DIR/system"
+    trap vm_desk_end EXIT
     VM_AS=()
   fi
   VM_DESK_ENV=(PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 HOME="$HOME" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR"
@@ -40,8 +41,34 @@ vm_desk_end() {
   local rc=$?
   (exit "$rc")
   vm_session_end
-  rm -rf "$VM_DESK_DIR"
+  vm_desk_reap
+  [ "$VM_DESK_DIR" = "$VM_WORK" ] || rm -rf "$VM_DESK_DIR"
   return "$rc"
+}
+
+# The desktop's processes: those the buses started (dconf, kded5, the accessibility
+# bus) and those runuser left behind, told from any other by their runtime directory.
+vm_desk_pids() {
+  local pid user
+  user=$(id -u)
+  [ ${#VM_AS[@]} -eq 0 ] || user=$VM_DESK_USER
+  for pid in $(pgrep -u "$user" 2>/dev/null); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR" &&
+      echo "$pid"
+  done
+  return 0
+}
+vm_desk_reap() {
+  local pids
+  pids=$(vm_desk_pids)
+  [ -n "$pids" ] || return 0
+  # shellcheck disable=SC2086
+  kill $pids 2>/dev/null || true
+  vm_until 5 eval '[ -z "$(vm_desk_pids)" ]' || {
+    pids=$(vm_desk_pids)
+    # shellcheck disable=SC2086
+    [ -z "$pids" ] || kill -KILL $pids 2>/dev/null || true
+  }
 }
 
 # vm_desk COMMAND...: COMMAND as the desktop's user with the desktop's environment only.
