@@ -23,7 +23,7 @@ qt=("${run[@]}" tint2 x11-apps libfaketime dbus-daemon appstream strace
     xfce4-panel xfwm4 lxqt-panel sway waybar grim
     gnome-shell gnome-shell-extension-appindicator dconf-service dconf-cli libgl1-mesa-dri
     xwayland fonts-cantarell at-spi2-core gnome-settings-daemon gnome-session-bin
-    plasma-workspace plasma-desktop kwin-x11 breeze breeze-icon-theme plasma-integration
+    plasma-workspace plasma-desktop kwin-x11 kwin-wayland breeze breeze-icon-theme plasma-integration
     qml-module-org-kde-kitemmodels qml-module-qt-labs-platform fonts-noto-core qdbus-qt5)
 win=(mingw-w64 g++-mingw-w64-i686-posix wine wine32 fonts-wine nsis zip)
 
@@ -48,7 +48,7 @@ need_qt=("${need_run[@]}" tint2:tint2
          sway:sway swaymsg:sway waybar:waybar grim:grim useradd:passwd runuser:util-linux
          gnome-shell:gnome-shell gsettings:libglib2.0-bin dconf:dconf-cli Xwayland:xwayland
          /usr/share/gnome-shell/extensions/ubuntu-appindicators@ubuntu.com:gnome-shell-extension-appindicator
-         plasmashell:plasma-workspace kwin_x11:kwin-x11 xembedsniproxy:plasma-workspace
+         plasmashell:plasma-workspace kwin_x11:kwin-x11 kwin_wayland:kwin-wayland xembedsniproxy:plasma-workspace
          kded5:kded5 qdbus:qdbus-qt5)
 need_win=(i686-w64-mingw32-g++-posix:g++-mingw-w64-i686-posix i686-w64-mingw32-gcc-posix:gcc-mingw-w64-i686-posix
           wine:wine wineserver:wine wineboot:wine winepath:wine /usr/lib/wine/wine:wine32
