@@ -58,6 +58,11 @@ class FormWidget final : public QWidget {
       OnUserRestore();
     }
   }
+  void paintEvent(QPaintEvent* /*event*/) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().window());
+    PaintGraphicChildren(painter, form_);
+  }
   void closeEvent(QCloseEvent* event) override {
     // A window manager that draws a close button anyway: the form decides.
     event->ignore();

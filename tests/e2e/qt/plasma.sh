@@ -90,6 +90,7 @@ plasma_menu_item 0
 
 vm_wait 10 "the window open" vm_form_shown
 vm_wait 10 "today's moon picture in the window" vm_panel_shows 04-open
+vm_wait 10 "today's day lists in the window" vm_daylists_show 04-open-lists
 form=$(vm_form_window)
 skip_taskbar() { vm_has_state "$form" _NET_WM_STATE_SKIP_TASKBAR; }
 vm_wait 5 "the window off the taskbar" skip_taskbar
