@@ -92,6 +92,14 @@ panel_shows() {
   vm_region_equal "$s" $((x + 13)) $((y + 13)) "$EXPECT/moon.png"
 }
 vm_wait 10 "today's moon picture in the window" panel_shows 03-open
+lists_show() {
+  local s x y top
+  x=$(vm_gnome_form x) && y=$(vm_gnome_form y) && s=$(shot "$1") || return 1
+  for top in 224 256 288 320; do
+    vm_region_equal "$s" $((x + 432)) $((y + top)) "$EXPECT/daylists.png" 432 "$top" 138 13 || return 1
+  done
+}
+vm_wait 10 "today's day lists in the window" lists_show 03-open-lists
 [ "$(vm_gnome_form skip_taskbar)" = true ] || vm_fail "the open window is not kept off the taskbar"
 vm_gnome_listed && vm_fail "the shell lists the open window (dash, overview or switcher)"
 [ "$(vm_gnome_form x11)" = true ] || vm_fail "the window is a Wayland client, which the shell lists"
