@@ -14,7 +14,7 @@ jobs=${VM_JOBS:-$(nproc)}
 [ "$jobs" -gt 8 ] && jobs=8
 logs=$PWD/build/logs
 mkdir -p "$logs"
-if ! tools/install-deps.sh --check --qt; then
+if ! tools/install-deps.sh --check --run; then
   echo "run-linux: stopped before building: install the packages named above" >&2
   exit 2
 fi

@@ -109,10 +109,19 @@ void TTrayIcon::AddAccepted() {
   icon_in_area_ = true;
   StopRetries();
   if (within_reach_) {
-    // The icon leads back to the window again: the taskbar entry goes.
+    // The icon leads back to the window again: the taskbar entry goes, and the windows
+    // are as the user left them: hidden in the tray, or open.
     within_reach_ = false;
-    const HWND owner = ui::Application().Handle();
+    ui::TApplication& application = ui::Application();
+    const HWND owner = application.Handle();
+    // The taskbar reads the style of a window as it is shown: changed while it is hidden.
+    ShowWindow(owner, SW_HIDE);
     SetWindowLongA(owner, GWL_EXSTYLE, GetWindowLongA(owner, GWL_EXSTYLE) | WS_EX_TOOLWINDOW);
+    if (open_) {
+      ShowWindow(owner, SW_SHOWNA);
+    } else if (ui::TForm* main_form = application.MainForm()) {
+      ShowWindow(main_form->Handle(), SW_HIDE);
+    }
   }
 }
 
@@ -153,12 +162,18 @@ void TTrayIcon::BringWithinReach() {
   within_reach_ = true;
   ui::TApplication& application = ui::Application();
   const HWND owner = application.Handle();
-  SetWindowLongA(owner, GWL_EXSTYLE, GetWindowLongA(owner, GWL_EXSTYLE) & ~WS_EX_TOOLWINDOW);
   // An open window stays as it is; a hidden one comes back minimised, with its entry.
-  if (!ShowWindow(owner, SW_SHOWMINNOACTIVE)) {
-    if (ui::TForm* main_form = application.MainForm()) {
-      ShowWindow(main_form->Handle(), SW_SHOWMINNOACTIVE);
-    }
+  // The taskbar reads the owner's style as it is shown: changed while it is hidden.
+  if (open_) {
+    ShowWindow(owner, SW_HIDE);
+    SetWindowLongA(owner, GWL_EXSTYLE, GetWindowLongA(owner, GWL_EXSTYLE) & ~WS_EX_TOOLWINDOW);
+    ShowWindow(owner, SW_SHOWNA);
+    return;
+  }
+  SetWindowLongA(owner, GWL_EXSTYLE, GetWindowLongA(owner, GWL_EXSTYLE) & ~WS_EX_TOOLWINDOW);
+  ShowWindow(owner, SW_SHOWMINNOACTIVE);
+  if (ui::TForm* main_form = application.MainForm()) {
+    ShowWindow(main_form->Handle(), SW_SHOWMINNOACTIVE);
   }
 }
 
@@ -305,6 +320,7 @@ void TTrayIcon::PopupAtCursor() {
 }
 
 void TTrayIcon::ShowApplication() {
+  open_ = true;
   ui::TApplication& application = ui::Application();
   application.ShowMainForm = true;
   ShowWindow(application.Handle(), SW_RESTORE);
@@ -325,6 +341,7 @@ void TTrayIcon::ShowApplication() {
 }
 
 void TTrayIcon::HideApplication() {
+  open_ = false;
   ui::TApplication& application = ui::Application();
   application.ShowMainForm = false;
   // With no icon to come back through, hiding would leave the program out of reach.

@@ -53,7 +53,9 @@ class TTrayIcon : public ui::TComponent {
   // notification area refuses while the icon is not there is tried again from a timer,
   // after 1, 2, 4, 8 and 16 s and then every 30 s, until an add is accepted or the icon
   // deleted; after 60 s with no icon the application is brought within reach, its
-  // windows minimised with a taskbar entry, until an add is accepted.
+  // windows minimised with a taskbar entry (an open window stays open, with an entry),
+  // until an add is accepted: then the entry goes, and windows that the user left hidden
+  // are hidden again.
   virtual void AddIcon();
   virtual void DeleteIcon();
   virtual void ModifyIcon();
@@ -142,6 +144,9 @@ class TTrayIcon : public ui::TComponent {
   std::unique_ptr<ui::TTimer> retry_timer_;
   unsigned waited_ms_ = 0;
   bool within_reach_ = false;
+  // The last of ShowApplication and HideApplication was ShowApplication: the user has the
+  // window open.
+  bool open_ = false;
 
   std::string description_;
 };

@@ -37,6 +37,9 @@ int RunVellomira() {
     }
     application.SetMainForm(Form1);
     instance.OnOpenRequest = [&Form1] { Form1.Open1Click(Form1.Open1); };
+    // Brought within reach without a notification area, the window the user restores from
+    // its taskbar entry is open, as Open makes it: the next walk's end leaves it alone.
+    application.OnRestore = [&Form1] { Form1.Open1Click(Form1.Open1); };
     application.Run();
   } catch (...) {
     // Nothing above fails with the built-in artwork; if it does, say why rather than

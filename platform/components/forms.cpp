@@ -142,6 +142,14 @@ void TApplication::Run() {
   backend::RunEventLoop(*this);
 }
 
+void TApplication::UserRestore() {
+  Dispatch([this] {
+    if (OnRestore) {
+      OnRestore();
+    }
+  });
+}
+
 void TApplication::Terminate() {
   terminated_ = true;
   backend::QuitEventLoop();

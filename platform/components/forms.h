@@ -136,6 +136,11 @@ class TApplication {
   // Whether Run shows the main form when the loop starts.
   bool ShowMainForm = true;
 
+  // The user brought the minimised application back from its taskbar entry (the
+  // backend calls UserRestore; ShowWindow does not).
+  std::function<void()> OnRestore;
+  void UserRestore();
+
   // Shows the main form if ShowMainForm is set, then runs the event loop until the main
   // form is closed.
   void Run();

@@ -291,6 +291,18 @@ bool Environment::PressEscape(ui::TForm& form) {
   return true;
 }
 
+bool Environment::RestoreFromTaskbar() {
+  const HWND owner = ui::Application().Handle();
+  auto it = world_->windows.find(owner);
+  if (it == world_->windows.end() || !it->second.Shown || !it->second.Minimized ||
+      (it->second.ExStyle & WS_EX_TOOLWINDOW) != 0) {
+    return false;
+  }
+  it->second.Minimized = false;
+  ui::Application().UserRestore();
+  return true;
+}
+
 bool Environment::SendTrayMouse(HWND window, UINT code, UINT id) {
   const std::optional<TrayIconState> icon = TrayIcon(window, id);
   if (!icon || icon->CallbackMessage == 0) {

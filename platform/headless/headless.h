@@ -194,6 +194,10 @@ class Environment {
   // The Escape key in the form (TForm::UserCancel); the form must be on screen and not
   // minimised, as it must hold the keyboard.
   [[nodiscard]] bool PressEscape(ui::TForm& form);
+  // The user presses the application's taskbar entry while it is minimised: the owner
+  // window is restored and TApplication::UserRestore runs. False when there is no entry
+  // to press (the owner hidden or a tool window) or the application is not minimised.
+  [[nodiscard]] bool RestoreFromTaskbar();
 
   // A mouse code (0x200..0x209, or any other value) on the icon of `window` in the
   // notification area: delivered to that window as the icon's callback message, with

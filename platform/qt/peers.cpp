@@ -5,8 +5,10 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindowStateChangeEvent>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -35,19 +37,42 @@ class FormWidget final : public QWidget {
   bool Opened = false;
   std::function<void()> OnOpen;
 
+  // Called when the user brings the window back from minimised through the window
+  // manager (its taskbar entry, the overview): restored and activated after the window
+  // manager had it iconic. One that will not minimise the window shows it instead, which
+  // is not the user's doing.
+  std::function<void()> OnUserRestore;
+  // The program shows or minimises the window itself: what came before is not the user's.
+  void ForgetRestore() { restored_ = false; iconic_ = false; }
+  void Iconified() { iconic_ = true; }
+
  protected:
+  void changeEvent(QEvent* event) override {
+    // Restored by the window manager (from the taskbar): opened before it is drawn.
+    if (event->type() == QEvent::WindowStateChange && isVisible() && !isMinimized()) {
+      Open();
+    }
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) {
+      const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+      if (isMinimized()) {
+        restored_ = false;
+      } else if ((change->oldState() & Qt::WindowMinimized) != 0 && isVisible() && iconic_) {
+        restored_ = true;
+        iconic_ = false;
+      }
+    }
+    if ((event->type() == QEvent::WindowStateChange || event->type() == QEvent::ActivationChange) &&
+        restored_ && isActiveWindow() && OnUserRestore) {
+      restored_ = false;
+      OnUserRestore();
+    }
+  }
   void paintEvent(QPaintEvent* /*event*/) override {
     Open();  // a window manager may map it without asking the program
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());
     PaintGraphicChildren(painter, form_);
-  }
-  void changeEvent(QEvent* event) override {
-    // Restored by the window manager (from the taskbar): before it is drawn.
-    if (event->type() == QEvent::WindowStateChange && isVisible() && !isMinimized()) {
-      Open();
-    }
-    QWidget::changeEvent(event);
   }
   void keyPressEvent(QKeyEvent* event) override {
     // Keys no control took: Escape leaves the window as its form says.
@@ -73,6 +98,8 @@ class FormWidget final : public QWidget {
   }
 
   ui::TForm& form_;
+  bool restored_ = false;
+  bool iconic_ = false;
 };
 
 }  // namespace
@@ -88,6 +115,13 @@ class FormPeer final : public Peer {
     accessible::Tie(widget_, form_);
     Context::Get().Forms().push_back(this);
     widget_.OnOpen = [this] { Open(); };
+    widget_.OnUserRestore = [this] {
+      // Only a window with a taskbar entry is restored from one; the program's own
+      // commands are not the user's.
+      if (!in_command_ && !open_ && !KeepOffTaskbar() && !form_.Closed()) {
+        Post([] { ui::Application().UserRestore(); });
+      }
+    };
     Sync();
     AccessibilityChanged(form_);
   }
@@ -123,6 +157,15 @@ class FormPeer final : public Peer {
 
   bool ShowCommand(int command) override {
     const bool was_visible = widget_.isVisible();
+    in_command_ = true;
+    widget_.ForgetRestore();
+    // Whether the program has the window open (Open) or wants it out of sight (Hide, the
+    // walk's end); showing it minimised at start-up or within reach changes neither.
+    if (command == SW_HIDE || command == SW_MINIMIZE) {
+      open_ = false;
+    } else if (command != SW_SHOWMINNOACTIVE) {
+      open_ = true;
+    }
     // Without a notification area nothing would lead back to a hidden window.
     const bool keep_reachable = !NotificationAreaPresent();
     switch (command) {
@@ -167,6 +210,7 @@ class FormPeer final : public Peer {
         x11::Deiconify(widget_);
         break;
     }
+    in_command_ = false;
     return was_visible;
   }
 
@@ -174,6 +218,7 @@ class FormPeer final : public Peer {
   // window where the taskbar leads back to it, as at a start-up without a tray.
   void BringWithinReach() {
     if (!widget_.isVisible() && shown_before_ && !form_.Closed()) {
+      widget_.ForgetRestore();
       PrepareShow();
       widget_.setAttribute(Qt::WA_ShowWithoutActivating, true);
       widget_.showMinimized();
@@ -183,6 +228,14 @@ class FormPeer final : public Peer {
   void UpdateTaskbarEntry() {
     if (widget_.testAttribute(Qt::WA_WState_Created)) {
       x11::SetSkipTaskbar(widget_, KeepOffTaskbar());
+    }
+  }
+
+  // The notification area is back: a window that was kept within reach only because it
+  // was missing goes out of sight again, with no entry left, unless the user has it open.
+  void BackInTray() {
+    if (!open_ && widget_.isVisible() && !form_.Closed()) {
+      widget_.hide();
     }
   }
 
@@ -220,6 +273,14 @@ class FormPeer final : public Peer {
     // Before every mapping: the window manager drops the state of a withdrawn window.
     if (!widget_.isVisible()) {
       widget_.winId();
+      if (!watching_iconic_) {
+        watching_iconic_ = true;
+        x11::WatchIconic(widget_, [widget = QPointer<FormWidget>(&widget_)] {
+          if (widget) {
+            widget->Iconified();
+          }
+        });
+      }
       x11::SetTitleAndBorderOnly(widget_);
       x11::SetSkipTaskbar(widget_, KeepOffTaskbar());
     }
@@ -259,6 +320,9 @@ class FormPeer final : public Peer {
   FormWidget widget_;
   HICON icon_ = nullptr;
   bool shown_before_ = false;
+  bool in_command_ = false;
+  bool open_ = false;
+  bool watching_iconic_ = false;
 };
 
 namespace {
@@ -394,6 +458,10 @@ void BringMainFormWithinReach() {
 void NotificationAreaChanged() {
   UpdateTaskbarEntries();
   if (NotificationAreaPresent()) {
+    Context::Get().TrayGrace.stop();
+    for (FormPeer* form : Context::Get().Forms()) {
+      form->BackInTray();
+    }
     return;
   }
   // A tray that restarts is back within moments; one that stays away leaves a hidden

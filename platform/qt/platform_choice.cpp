@@ -168,6 +168,16 @@ X11State X11Answer() {
   return state;
 }
 
+// XDG_CURRENT_DESKTOP is a ':' list ("ubuntu:GNOME", "KDE").
+bool ListsEveryWaylandClient() {
+  const QStringList desktops =
+      QString::fromLocal8Bit(Env("XDG_CURRENT_DESKTOP")).split(':', Qt::SkipEmptyParts);
+  return std::any_of(desktops.begin(), desktops.end(), [](const QString& name) {
+    return name.compare(QLatin1String("GNOME"), Qt::CaseInsensitive) == 0 ||
+           name.compare(QLatin1String("KDE"), Qt::CaseInsensitive) == 0;
+  });
+}
+
 bool Answers(const Platform& platform) {
   return &platform == &kWayland ? WaylandAnswers() : X11Answer() == X11State::Answers;
 }
@@ -226,6 +236,13 @@ PlatformChoice ChoosePlatform() {
     if (const qsizetype colon = entry.indexOf(':'); colon >= 0) {
       entries.try_emplace(platform, platform->Name + entry.mid(colon).toStdString());
     }
+  }
+  // GNOME and Plasma keep a Wayland client on the dock, the overview and the taskbar,
+  // with no portable way out; through XWayland the window manager honours the skip
+  // hints and draws the title bar itself.
+  if (asked.empty() && !Env("DISPLAY").empty() && !Env("WAYLAND_DISPLAY").empty() &&
+      ListsEveryWaylandClient()) {
+    order.push_back(&kX11);
   }
   // Then the other one, so that a missing plugin or display is a fallback, not the end.
   if (!Env("WAYLAND_DISPLAY").empty() || !order.empty()) {

@@ -220,6 +220,24 @@ void AddEventHandler(EventHandler handler) {
   filter->Handlers.push_back(std::move(handler));
 }
 
+void WatchIconic(QWidget& window, std::function<void()> iconic) {
+  if (Connection() == nullptr) {
+    return;
+  }
+  const auto id = static_cast<xcb_window_t>(window.winId());
+  const xcb_atom_t wm_state = Atom("WM_STATE");
+  // Qt selects property changes on its own windows already.
+  AddEventHandler([id, wm_state, iconic = std::move(iconic)](xcb_generic_event_t* e) {
+    if ((e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+      const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+      if (p->window == id && p->atom == wm_state && WmState(id) == kIconicState) {
+        iconic();
+      }
+    }
+    return false;
+  });
+}
+
 void SelectEvents(xcb_window_t window, uint32_t mask) {
   xcb_connection_t* c = Connection();
   if (c == nullptr || window == XCB_NONE) {

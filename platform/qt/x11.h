@@ -64,6 +64,10 @@ class Filter final : public QAbstractNativeEventFilter {
   std::vector<EventHandler> Handlers;
 };
 
+// Calls `iconic` each time the window manager makes `window` iconic (WM_STATE Iconic):
+// minimised for real, not only asked to be. The handler lives as long as Qt.
+void WatchIconic(QWidget& window, std::function<void()> iconic);
+
 // Adds events to the ones this client selects on `window`, keeping those selected already.
 void SelectEvents(xcb_window_t window, uint32_t mask);
 

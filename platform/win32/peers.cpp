@@ -220,6 +220,14 @@ LRESULT OwnerWindowPeer::HandleMessage(HWND window, UINT msg, WPARAM wparam, LPA
     // The program ends through its Exit commands only.
     case WM_CLOSE:
       return 0;
+    case WM_SYSCOMMAND:
+      // The taskbar entry of the minimised application: the user restores it.
+      if ((wparam & 0xFFF0) == SC_RESTORE && IsIconic(window)) {
+        const LRESULT result = DefWindowProcA(window, msg, wparam, lparam);
+        application_.UserRestore();
+        return result;
+      }
+      return DefWindowProcA(window, msg, wparam, lparam);
     default:
       return DefWindowProcA(window, msg, wparam, lparam);
   }
@@ -342,6 +350,15 @@ LRESULT FormPeer::HandleMessage(HWND window, UINT msg, WPARAM wparam, LPARAM lpa
       return 0;
     case WM_ACTIVATE:
       return OnActivate(window, wparam, lparam);
+    case WM_SYSCOMMAND:
+      // The minimised form restored by the user (its caption, the window manager's
+      // taskbar): the application is restored, as from the owner's entry.
+      if ((wparam & 0xFFF0) == SC_RESTORE && IsIconic(window)) {
+        const LRESULT result = DefWindowProcA(window, msg, wparam, lparam);
+        ui::Application().UserRestore();
+        return result;
+      }
+      return DefWindowProcA(window, msg, wparam, lparam);
     case kRestoreFocusMessage:
       RestoreFocus(window);
       return 0;

@@ -663,7 +663,9 @@ TEST_P(RefusedAdds, AreTriedAgainOnABackOffUntilOneIsAccepted) {
   EXPECT_TRUE(env.NotifyRequests().back().Accepted);
   EXPECT_FALSE(tray->Retrying());
   EXPECT_EQ(env.Live().RunningTimers, 0);
-  EXPECT_EQ(env.IsVisible(form.Handle()), c.refused >= 7);
+  // Brought within reach or not (seven refusals or more wait past a minute), the window
+  // that was hidden is hidden once the icon is in.
+  EXPECT_FALSE(env.IsVisible(form.Handle()));
   EXPECT_FALSE(tray->WithinReach());
   EXPECT_TRUE(ToolWindow());
 }
@@ -740,6 +742,85 @@ TEST_F(RefusedAddTest, NeverAcceptedTheApplicationIsBroughtWithinReachAfterAMinu
   tray->HideApplication();
   EXPECT_FALSE(env.IsVisible(form.Handle()));
 }
+
+// The round trip: brought within reach, then the icon is accepted. The windows end as
+// the user left them, and the owner's style changes only while it is hidden (the taskbar
+// reads a shown window's style when it is shown).
+struct RoundTripCase {
+  const char* name;
+  bool open_before;         // the window open when it is brought within reach
+  int user;                 // while within reach: 0 nothing, 1 Open, 2 Hide, 3 its taskbar entry
+  bool open_after;          // the window open once the icon is in
+  friend void PrintTo(const RoundTripCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class RoundTrip : public RefusedAddTest, public ::testing::WithParamInterface<RoundTripCase> {};
+
+TEST_P(RoundTrip, TheIconBackLeavesTheWindowsAsTheUserLeftThem) {
+  const RoundTripCase& c = GetParam();
+  // As the program binds it: the entry restored is the window opened.
+  app.OnRestore = [this] { tray->ShowApplication(); };
+  env.SetNotificationAreaAvailable(false);
+  tray->SetIconVisible(true);
+  if (c.open_before) {
+    tray->ShowApplication();
+  }
+  env.ClearRecords();
+  env.Advance(61000);
+  ASSERT_TRUE(tray->WithinReach());
+  EXPECT_FALSE(ToolWindow());
+  EXPECT_TRUE(env.IsVisible(app.Handle()));
+  EXPECT_EQ(env.Window(form.Handle())->Minimized, !c.open_before);
+  if (c.open_before) {
+    EXPECT_EQ(env.ShowWindowCalls(),
+              (std::vector<headless::ShowWindowCall>{{app.Handle(), SW_HIDE},
+                                                     {app.Handle(), SW_SHOWNA}}));
+    EXPECT_FALSE(env.RestoreFromTaskbar()) << "an open application is not minimised";
+  }
+  switch (c.user) {
+    case 1:
+      tray->ShowApplication();
+      break;
+    case 2:
+      tray->HideApplication();
+      EXPECT_TRUE(env.Window(form.Handle())->Minimized);
+      break;
+    case 3:
+      ASSERT_TRUE(env.RestoreFromTaskbar());
+      EXPECT_FALSE(env.Window(form.Handle())->Minimized);
+      break;
+    default:
+      break;
+  }
+  if (c.user == 0 && !c.open_before) {
+    // Untouched, a minimised application stays so.
+    EXPECT_TRUE(env.Window(form.Handle())->Minimized);
+  }
+
+  env.SetNotificationAreaAvailable(true);
+  env.ClearRecords();
+  env.Advance(30000);
+  ASSERT_EQ(env.TrayIcons().size(), 1u);
+  EXPECT_FALSE(tray->WithinReach());
+  EXPECT_TRUE(ToolWindow());
+  ASSERT_FALSE(env.ShowWindowCalls().empty());
+  EXPECT_EQ(env.ShowWindowCalls().front(), (headless::ShowWindowCall{app.Handle(), SW_HIDE}));
+  EXPECT_EQ(env.IsVisible(form.Handle()), c.open_after);
+  EXPECT_EQ(env.IsVisible(app.Handle()), c.open_after);
+  if (c.open_after) {
+    EXPECT_FALSE(env.Window(form.Handle())->Minimized);
+  }
+  EXPECT_FALSE(env.RestoreFromTaskbar()) << "no entry is left to press";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RoundTrip,
+    ::testing::Values(RoundTripCase{"hidden", false, 0, false},
+                      RoundTripCase{"hidden_then_open", false, 1, true},
+                      RoundTripCase{"hidden_then_from_the_taskbar", false, 3, true},
+                      RoundTripCase{"open_then_hide", true, 2, false},
+                      RoundTripCase{"open", true, 0, true}),
+    [](const ::testing::TestParamInfo<RoundTripCase>& p) { return p.param.name; });
 
 TEST_F(RefusedAddTest, AnOpenWindowIsLeftOpenWhenBroughtWithinReach) {
   env.SetNotificationAreaAvailable(false);

@@ -310,5 +310,47 @@ TEST(TrayMode, WithNoNotificationAreaTheWindowIsWithinReachAfterAMinute) {
   });
 }
 
+// Within reach, the window restored from its taskbar entry is open as Open makes it: a
+// date chosen walks there and the window stays, and the icon's return leaves it open,
+// off the taskbar. Left minimised, the icon's return hides it.
+TEST(TrayMode, TheRoundTripToTheTaskbarLeavesTheWindowAsTheUserLeftIt) {
+  for (const bool restore : {true, false}) {
+    SCOPED_TRACE(restore ? "restored from the taskbar" : "left minimised");
+    Harness h;
+    h.env.SetNotificationAreaAvailable(false);
+    h.Run({2024, 5, 20, 7, 0, 0, 0}, [&](window::TForm1& form) {
+      const HWND owner = ui::Application().Handle();
+      h.FinishAnimation(form);
+      h.env.Advance(61000 - h.env.Ticks());
+      ASSERT_TRUE(h.env.Window(form.Handle())->Minimized);
+      if (restore) {
+        ASSERT_TRUE(h.env.RestoreFromTaskbar());
+        EXPECT_EQ(State().TrayFlag, 0);
+        EXPECT_TRUE(h.FormVisible(form));
+        EXPECT_FALSE(h.env.Window(form.Handle())->Minimized);
+        const int far = FarthestDay(2024, 5, IndexOf(2024, 5, 20));
+        ASSERT_TRUE(h.ClickDay(form, far));
+        EXPECT_GT(h.FinishAnimation(form), 1);
+        h.env.Advance(2000);
+        EXPECT_FALSE(h.env.Window(form.Handle())->Minimized) << "minimised itself after the walk";
+        EXPECT_TRUE(h.FormVisible(form));
+      }
+      h.env.SetNotificationAreaAvailable(true);
+      h.env.Advance(30000);
+      ASSERT_TRUE(h.env.TrayIcon(h.TrayWindow(form)).has_value());
+      EXPECT_NE(GetWindowLongA(owner, GWL_EXSTYLE) & WS_EX_TOOLWINDOW, 0);
+      EXPECT_EQ(h.FormVisible(form), restore);
+      EXPECT_EQ(h.OwnerVisible(), restore);
+      EXPECT_FALSE(h.env.RestoreFromTaskbar());
+      if (restore) {
+        EXPECT_FALSE(h.env.Window(form.Handle())->Minimized);
+        // Hide leads into the tray again, not to the taskbar.
+        ASSERT_TRUE(h.env.ClickButton(*form.Button2));
+        EXPECT_FALSE(h.FormVisible(form));
+      }
+    });
+  }
+}
+
 }  // namespace
 }  // namespace window_test

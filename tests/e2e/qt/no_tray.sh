@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A desktop without any notification area: the program must not vanish. Its window is
 # on screen after start-up, with a taskbar entry, and Hide minimises it; once a tray
-# appears, the icon docks and the window leaves the taskbar. When the tray goes away for
+# appears, the icon docks and the window goes into it, leaving the taskbar. When the tray goes away for
 # good while the window is hidden in it, the window comes back within reach.
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
@@ -38,14 +38,16 @@ vm_click $((FX + 464 + 24)) $((FY + 4 + 12))
 vm_wait 5 "the window minimised by Hide" vm_form_minimised
 vm_shot 03-hidden >/dev/null
 
-# A notification area appears: the icon docks, the window leaves the taskbar.
+# A notification area appears: the icon docks, and the window that Hide minimised goes
+# into it, off the taskbar and out of sight.
 vm_start_tray trayer
 vm_wait 15 "the icon docked in the new tray" vm_icon_docked
 vm_wait 10 "today's phase icon" vm_icon_shows 04-tray-icon
-skip_taskbar() { vm_has_state "$form" _NET_WM_STATE_SKIP_TASKBAR; }
-vm_wait 5 "the window off the taskbar" skip_taskbar
+vm_wait 5 "the window hidden in the new tray, no taskbar entry left" vm_form_hidden
 vm_open_from_tray
 vm_wait 10 "the window open from the tray" vm_form_shown
+skip_taskbar() { vm_has_state "$form" _NET_WM_STATE_SKIP_TASKBAR; }
+vm_wait 5 "the window off the taskbar" skip_taskbar
 vm_shot 05-open >/dev/null
 
 # Hidden in the tray, then the tray goes and stays away.

@@ -67,7 +67,7 @@ expect_focus() {
   }
   vm_until 10 ring_shows ||
     vm_fail "the focus of $name does not show (least pixels across the ring changed 3:1, pixels changed outside it: $RING; client at $CX,$CY, unfocused at $UX,$UY)"
-  $VM_XTOOL crop "$VM_WORK/focus-$name-screen.png" "$CX" "$CY" "$CW" "$CH" "$VM_WORK/focus-$name.png"
+  "${VM_XTOOL[@]}" crop "$VM_WORK/focus-$name-screen.png" "$CX" "$CY" "$CW" "$CH" "$VM_WORK/focus-$name.png"
   vm_log "ok: focus on $name, shown (at least $(cut -d' ' -f1 <<<"$RING") of $ring pixels across its ring changed 3:1; none outside)"
 }
 
@@ -105,7 +105,7 @@ vm_wait 10 "the window unfocused and still" settled
 unfocused=$VM_WORK/unfocused.png
 UX=$CX UY=$CY
 cp "$VM_WORK/unfocused-now.png" "$unfocused"
-$VM_XTOOL crop "$unfocused" "$CX" "$CY" "$CW" "$CH" "$VM_WORK/unfocused-window.png"
+"${VM_XTOOL[@]}" crop "$unfocused" "$CX" "$CY" "$CW" "$CH" "$VM_WORK/unfocused-window.png"
 # Escape, or a click on the desktop where the menu does not have the X keyboard.
 xdotool key Escape
 vm_until 3 menu_closed || vm_click 5 5
