@@ -120,8 +120,11 @@ class SniHost {
   void Lost();
   void Query();
   void SetPresent(bool host);
+  // The record store hears of every change of Present, once.
+  void Changed();
 
   bool configured_ = false;
+  bool reported_ = false;
   bool connected_ = false;
   bool host_ = false;
   bool refused_ = false;

@@ -81,7 +81,8 @@ void SniHost::Start() {
   requery_.setSingleShot(true);
   requery_.setInterval(0);
   QObject::connect(&requery_, &QTimer::timeout, [this] {
-    // A host registered or left: a watcher that showed nothing may show us now.
+    // A host registered or left: a watcher that showed nothing may show us now; its
+    // answer tells.
     refused_ = false;
     Query();
   });
@@ -102,6 +103,7 @@ void SniHost::Start() {
   if (bus.interface()->isServiceRegistered(kWatcher)) {
     host_ = HostRegistered(bus.call(HostQuery(), QDBus::Block, kFirstQueryMs));
   }
+  reported_ = Present();
 }
 
 bool SniHost::Connect() {
@@ -122,7 +124,8 @@ bool SniHost::Connect() {
                      // is asked afresh.
                      refused_ = false;
                      if (!old_owner.isEmpty()) {
-                       SetPresent(false);
+                       host_ = false;
+                       Changed();
                      }
                      if (!new_owner.isEmpty()) {
                        Query();
@@ -142,16 +145,13 @@ void SniHost::Lost() {
   if (!connected_) {
     return;
   }
-  const bool before = Present();
   connected_ = false;
   watcher_.reset();
   queries_.reset();  // their answers will not come
   ++query_serial_;
   QDBusConnection::disconnectFromBus(QString::fromLatin1(kConnection));
   reconnect_.start();
-  if (before) {
-    Context::Get().Tray().DesktopChanged(/*new_manager=*/false);
-  }
+  Changed();
 }
 
 void SniHost::Refused() {
@@ -159,7 +159,7 @@ void SniHost::Refused() {
     return;
   }
   refused_ = true;
-  Context::Get().Tray().DesktopChanged(/*new_manager=*/false);
+  Changed();
 }
 
 void SniHost::Query() {
@@ -179,9 +179,13 @@ void SniHost::Query() {
 }
 
 void SniHost::SetPresent(bool host) {
-  const bool before = Present();
   host_ = host;
-  if (Present() != before) {
+  Changed();
+}
+
+void SniHost::Changed() {
+  if (Present() != reported_) {
+    reported_ = Present();
     Context::Get().Tray().DesktopChanged(/*new_manager=*/false);
   }
 }

@@ -185,8 +185,9 @@ vm_host_menu_item() {
 # draw there as a StatusNotifierItem of its own in the statusnotifier plugin beside it.
 vm_host_session() {
   local host=$1 route=$2 today="2026-12-20" start_host menu_name wm off_bus=0 drawn=self
+  local left_menu=program
   case $host/$route in
-    xfce/sni) drawn=host ;;
+    xfce/sni) drawn=host left_menu=host ;;
     xfce/xembed) off_bus=1 ;;
     lxqt/sni) drawn=host; vm_lxqt_panel_config statusnotifier ;;
     lxqt/xembed) off_bus=1 drawn=host; vm_lxqt_panel_config statusnotifier tray ;;
@@ -240,13 +241,22 @@ vm_host_session() {
   vm_wait 15 "the window hidden after the start-up walk" vm_form_hidden
   no_window
 
-  # Left press: the program's menu.
+  # Left press: one menu. A panel that draws an item's menu on a left press as on a right
+  # one (ItemIsMenu: xfce4-panel) shows its own; one that activates the item on a left
+  # press whatever it says (lxqt-panel 1.2) gets the program's at the icon.
   icon_point
   vm_click "$PX" "$PY"
-  vm_wait 5 "the program's menu on a left press" vm_menu_open
+  if [ "$left_menu" = host ]; then
+    vm_wait 5 "the panel's menu on a left press" vm_host_menu_window "$menu_name"
+    vm_wait 5 "the panel read Open, a separator, Exit" vm_host_read_menu
+    vm_menu_open && vm_fail "the program opened its own menu besides the panel's"
+  else
+    vm_wait 5 "the program's menu on a left press" vm_menu_open
+    vm_host_menu_window "$menu_name" >/dev/null && vm_fail "the panel opened its menu besides the program's"
+  fi
   vm_shot 02-left-menu >/dev/null
   xdotool key Escape
-  vm_wait 5 "the menu closed" eval '! vm_menu_open'
+  vm_wait 5 "the menu closed" eval '! vm_menu_open && ! vm_host_menu_window "$menu_name" >/dev/null'
   # Away and back: a move onto the point the pointer is at already never ends its --sync.
   xdotool mousemove --sync 512 300
 

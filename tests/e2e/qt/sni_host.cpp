@@ -11,6 +11,12 @@
 // Started with --late-host, it owns the watcher's name but says no host is registered
 // until the command "host", which registers one and says so with
 // StatusNotifierHostRegistered, as a desktop whose watcher starts before its panel.
+// Started with --unlisted, it says a host is registered and takes items, but lists none
+// of them, as a watcher whose host shows nothing (a desktop's watcher left running
+// without its panel), until "host" says a host registered and the items are listed.
+//
+// "item" prints the Title of the last item and its ToolTip ("title T", "tooltip-title T",
+// "tooltip-description D", "tooltip-pixmaps N") and its ItemIsMenu ("is-menu B").
 //
 // Prints "registered SERVICE" for each item and "ok" after each command.
 #include <unistd.h>
@@ -89,7 +95,7 @@ class Watcher final : public QDBusVirtualObject {
 
   QVariant Property(const QString& name) const {
     if (name == "RegisteredStatusNotifierItems")
-      return items;
+      return listed ? items : QStringList();
     if (name == "IsStatusNotifierHostRegistered")
       return host_registered;
     if (name == "ProtocolVersion")
@@ -99,6 +105,7 @@ class Watcher final : public QDBusVirtualObject {
 
   QStringList items;
   bool host_registered = true;
+  bool listed = true;
 };
 
 QDBusMessage CallItem(const QString& service, const QString& interface, const QString& method,
@@ -182,6 +189,47 @@ bool Choose(const QString& service, int id) {
              .type() == QDBusMessage::ReplyMessage;
 }
 
+QVariant ItemProperty(const QString& service, const QString& name) {
+  const QDBusMessage reply =
+      CallItem(service, "org.freedesktop.DBus.Properties", "Get",
+               {QStringLiteral("org.kde.StatusNotifierItem"), name});
+  return reply.type() == QDBusMessage::ReplyMessage
+             ? reply.arguments().value(0).value<QDBusVariant>().variant()
+             : QVariant();
+}
+
+// The item's Title, ToolTip (s, a(iiay), s, s) and ItemIsMenu.
+bool PrintItem(const QString& service) {
+  const QVariant title = ItemProperty(service, "Title");
+  const QVariant tip = ItemProperty(service, "ToolTip");
+  const QVariant is_menu = ItemProperty(service, "ItemIsMenu");
+  if (!title.isValid() || !tip.isValid() || !is_menu.isValid()) {
+    return false;
+  }
+  std::printf("title %s\n", qPrintable(title.toString()));
+  const QDBusArgument arg = tip.value<QDBusArgument>();
+  QString icon_name, tip_title, description;
+  int pixmaps = 0;
+  arg.beginStructure();
+  arg >> icon_name;
+  arg.beginArray();
+  while (!arg.atEnd()) {
+    int width = 0, height = 0;
+    QByteArray bytes;
+    arg.beginStructure();
+    arg >> width >> height >> bytes;
+    arg.endStructure();
+    ++pixmaps;
+  }
+  arg.endArray();
+  arg >> tip_title >> description;
+  arg.endStructure();
+  std::printf("tooltip-title %s\ntooltip-description %s\ntooltip-pixmaps %d\n",
+              qPrintable(tip_title), qPrintable(description), pixmaps);
+  std::printf("is-menu %s\n", is_menu.toBool() ? "true" : "false");
+  return true;
+}
+
 bool SaveIcon(const QString& service, const QString& file) {
   const QDBusMessage reply =
       CallItem(service, "org.freedesktop.DBus.Properties", "Get",
@@ -223,6 +271,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   watcher.host_registered = !app.arguments().contains("--late-host");
+  watcher.listed = !app.arguments().contains("--unlisted");
   std::printf("watching\n");
   std::fflush(stdout);
   QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
@@ -237,6 +286,7 @@ int main(int argc, char** argv) {
     const QStringList words = QString::fromLocal8Bit(line).trimmed().split(' ');
     if (words.value(0) == "host") {
       watcher.host_registered = true;
+      watcher.listed = true;
       bus.send(QDBusMessage::createSignal("/StatusNotifierWatcher", kWatcher,
                                           "StatusNotifierHostRegistered"));
       std::printf("ok\n");
@@ -251,6 +301,8 @@ int main(int argc, char** argv) {
       std::printf("%s\n", PrintMenu(watcher.items.last()) ? "ok" : "failed");
     } else if (words.value(0) == "choose") {
       std::printf("%s\n", Choose(watcher.items.last(), words.value(1).toInt()) ? "ok" : "failed");
+    } else if (words.value(0) == "item") {
+      std::printf("%s\n", PrintItem(watcher.items.last()) ? "ok" : "failed");
     } else if (words.value(0) == "icon") {
       std::printf("%s\n", SaveIcon(watcher.items.last(), words.value(1)) ? "ok" : "failed");
     }
