@@ -10,6 +10,7 @@
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <algorithm>
 
 #include "context.h"
@@ -30,6 +31,9 @@ constexpr int kCallMs = 5000;
 // A host that draws the menu itself and then sends an activation as well (a double press
 // that closes its menu): that press has had its menu.
 constexpr qint64 kHostMenuEchoMs = 500;
+// A host reads a new item's properties as soon as it hears of it (a panel still starting
+// within a few seconds); a watcher whose hosts never do has nobody who shows the item.
+constexpr int kHostReadMs = 15000;
 
 QByteArray NetworkOrderArgb(const QImage& image) {
   const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
@@ -57,7 +61,7 @@ class ItemObject;
 // The icon view: the connection, the item and its menu, and the registration.
 class SniIcon final : public IconView {
  public:
-  SniIcon(Key key, std::function<void()> refused);
+  SniIcon(Key key, ItemNews news);
   ~SniIcon() override;
 
   void Update(const QImage& image, const std::vector<QImage>& larger,
@@ -65,6 +69,19 @@ class SniIcon final : public IconView {
   void DescriptionChanged() override;
 
   const ItemLook& Look() const { return look_; }
+  // Someone read the item's properties: a host shows it.
+  void Read() {
+    read_once_ = true;
+    unread_.stop();
+    if (refused_) {
+      refused_ = false;
+      Post([read = news_.read, alive = alive_] {
+        if (*alive) {
+          read();
+        }
+      });
+    }
+  }
   // The host asks the item to act: Activate, ContextMenu or SecondaryActivate.
   void Act(const QString& method, QPoint at);
 
@@ -75,13 +92,16 @@ class SniIcon final : public IconView {
   void Refuse();
 
   Key key_;
-  std::function<void()> refused_;
+  ItemNews news_;
+  bool refused_ = false;
   QString connection_name_;
   QString service_;
   QDBusConnection bus_;
   ItemLook look_;
   bool menu_open_ = false;
   QElapsedTimer menu_closed_;
+  bool read_once_ = false;
+  QTimer unread_;
   std::unique_ptr<ItemObject> item_;
   std::unique_ptr<DbusMenu> menu_;
   // The parent of the pending calls: none outlives the icon.
@@ -135,6 +155,7 @@ class ItemObject final : public QDBusVirtualObject {
     const QString member = message.member();
     const QVariantList args = message.arguments();
     if (message.interface() == kProperties) {
+      icon_.Read();
       const QVariantMap all = ItemProperties(icon_.Look(), DbusMenu::kPath);
       if (member == "GetAll") {
         connection.send(message.createReply(QVariant::fromValue(all)));
@@ -165,9 +186,9 @@ class ItemObject final : public QDBusVirtualObject {
   SniIcon& icon_;
 };
 
-SniIcon::SniIcon(Key key, std::function<void()> refused)
+SniIcon::SniIcon(Key key, ItemNews news)
     : key_(key),
-      refused_(std::move(refused)),
+      news_(std::move(news)),
       connection_name_(QStringLiteral("vellomira-item-%1").arg(reinterpret_cast<quintptr>(this))),
       bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connection_name_)),
       calls_(std::make_unique<QObject>()) {
@@ -191,6 +212,9 @@ SniIcon::SniIcon(Key key, std::function<void()> refused)
                   }
                 },
             });
+  unread_.setSingleShot(true);
+  unread_.setInterval(kHostReadMs);
+  QObject::connect(&unread_, &QTimer::timeout, [this] { Refuse(); });
   // Its answer comes through the event loop, after the record store has set the look,
   // which the host reads at once.
   Register();
@@ -228,7 +252,8 @@ void SniIcon::Register() {
 }
 
 // A watcher lists what its hosts show: one that took the item and does not list it has
-// nobody to show it to. It may list us by our name or by our connection's.
+// nobody to show it to. It may list us by our name or by our connection's. Listed, the
+// item waits for a host to read it.
 void SniIcon::CheckListed() {
   QDBusMessage get = QDBusMessage::createMethodCall(kWatcher, kWatcherPath, kProperties, "Get");
   get << QString::fromLatin1(kWatcher) << QStringLiteral("RegisteredStatusNotifierItems");
@@ -239,6 +264,9 @@ void SniIcon::CheckListed() {
                      const QDBusMessage reply = done->reply();
                      if (reply.type() != QDBusMessage::ReplyMessage) {
                        return;  // a watcher without the list: taken at its word
+                     }
+                     if (!read_once_) {
+                       unread_.start();
                      }
                      const QStringList items = qdbus_cast<QStringList>(
                          reply.arguments().value(0).value<QDBusVariant>().variant());
@@ -255,10 +283,11 @@ void SniIcon::CheckListed() {
 }
 
 void SniIcon::Refuse() {
+  refused_ = true;
   // From the event loop: the record store may be in the middle of this icon's request.
-  Post([refused = refused_, alive = alive_] {
+  Post([refused = news_.refused, key = key_, alive = alive_] {
     if (*alive) {
-      refused();
+      refused(key);
     }
   });
 }
@@ -353,9 +382,9 @@ QVariantMap ItemProperties(const ItemLook& look, const QString& menu) {
   };
 }
 
-std::unique_ptr<IconView> MakeSniIcon(Key key, std::function<void()> refused) {
+std::unique_ptr<IconView> MakeSniIcon(Key key, ItemNews news) {
   RegisterItemTypes();
-  return std::make_unique<SniIcon>(key, std::move(refused));
+  return std::make_unique<SniIcon>(key, std::move(news));
 }
 
 void RegisterItemTypes() {

@@ -50,9 +50,16 @@ QList<IconPixmap> IconPixmaps(const QImage& image, const std::vector<QImage>& la
 // its exported menu.
 QVariantMap ItemProperties(const ItemLook& look, const QString& menu);
 
-// The icon view of `key` on the StatusNotifierItem route. `refused` runs, from the event
-// loop, when the watcher refuses the item or does not list it once registered.
-std::unique_ptr<IconView> MakeSniIcon(Key key, std::function<void()> refused);
+// What the item tells the route about its watcher, each from the event loop: `refused`
+// when the watcher refuses the item, does not list it once registered, or no host reads
+// it in the time a starting panel takes; `read` when a host reads it after that (a panel
+// that came late, finding the item on the watcher's list).
+struct ItemNews {
+  std::function<void(Key)> refused;
+  std::function<void()> read;
+};
+// The icon view of `key` on the StatusNotifierItem route.
+std::unique_ptr<IconView> MakeSniIcon(Key key, ItemNews news);
 
 // The D-Bus types of the properties, registered once.
 void RegisterItemTypes();

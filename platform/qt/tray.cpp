@@ -66,6 +66,18 @@ Record* NotificationArea::Find(Key key) {
   return nullptr;
 }
 
+std::unique_ptr<IconView> NotificationArea::TakeSniView(Key key) {
+  std::unique_ptr<IconView> view;
+  std::erase_if(records_, [key, &view](std::unique_ptr<Record>& r) {
+    if (r->key != key || r->deleting || r->route != Route::Sni) {
+      return false;
+    }
+    view = std::move(r->view);
+    return true;
+  });
+  return view;
+}
+
 void NotificationArea::DesktopChanged(bool new_manager) {
   const Route route = Preferred();
   const bool moved = std::erase_if(records_, [route](const std::unique_ptr<Record>& r) {

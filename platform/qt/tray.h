@@ -101,10 +101,13 @@ class XEmbedHost {
 
 // A StatusNotifierWatcher on the session bus with a host registered, followed as the
 // watcher's owner changes and hosts register and go: every change asks the watcher again.
-// A watcher that does not list an item of ours once it has registered it shows nothing:
-// it counts as no host until a host registers or the watcher changes. The bus itself is
-// followed too: lost, it is no host; while it is away we try to reach it again at the
-// same address, and back, everything is asked again.
+// A watcher that refuses an item of ours, does not list it, or whose hosts never read it
+// shows nothing (a desktop's watcher left running without its panel, which says a host
+// is registered all the same): it counts as no host until a host registers, one reads
+// the item, or the watcher changes. That item stays registered meanwhile, parked here
+// apart from the record store, for a panel that comes late to find on the watcher's list.
+// The bus itself is followed too: lost, it is no host; while it is away we try to reach
+// it again at the same address, and back, everything is asked again.
 class SniHost {
  public:
   SniHost();
@@ -112,8 +115,9 @@ class SniHost {
   void Start();
   bool Present() const { return connected_ && host_ && !refused_; }
   std::unique_ptr<IconView> MakeIcon(Key key);
-  // An item's registration that the watcher refused or never listed.
-  void Refused();
+  // The news of an item (sni_item.h ItemNews).
+  void Refused(Key key);
+  void Read();
 
  private:
   bool Connect();
@@ -130,6 +134,7 @@ class SniHost {
   bool refused_ = false;
   unsigned query_serial_ = 0;
   std::unique_ptr<QDBusServiceWatcher> watcher_;
+  std::vector<std::unique_ptr<IconView>> parked_;
   // Their start() are the slots the bus's signals reach (no moc here): requery_ runs
   // Query, lost_ runs Lost, and reconnect_ tries the bus again while it is away.
   QTimer requery_;
@@ -156,6 +161,9 @@ class NotificationArea {
   // Shell_NotifyIconA's add, modify and delete; true when accepted.
   bool Notify(DWORD message, const NOTIFYICONDATAA& data);
   Record* Find(Key key);
+  // The view of an icon shown by the StatusNotifierItem route, taken out of the store
+  // with its record; null when there is none.
+  std::unique_ptr<IconView> TakeSniView(Key key);
   // The icon's longer text beside its tip; kept across deletes and adds of the icon.
   void SetDescription(Key key, QString text);
   QString Description(Key key) const;

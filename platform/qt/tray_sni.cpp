@@ -66,6 +66,7 @@ bool HostRegistered(const QDBusMessage& reply) {
 SniHost::SniHost() = default;
 
 SniHost::~SniHost() {
+  parked_.clear();
   watcher_.reset();
   queries_.reset();
   if (connected_) {
@@ -84,6 +85,7 @@ void SniHost::Start() {
     // A host registered or left: a watcher that showed nothing may show us now; its
     // answer tells.
     refused_ = false;
+    parked_.clear();
     Query();
   });
   lost_.setSingleShot(true);
@@ -123,6 +125,7 @@ bool SniHost::Connect() {
                      // Items registered with a watcher that went went with it; a new one
                      // is asked afresh.
                      refused_ = false;
+                     parked_.clear();
                      if (!old_owner.isEmpty()) {
                        host_ = false;
                        Changed();
@@ -146,6 +149,7 @@ void SniHost::Lost() {
     return;
   }
   connected_ = false;
+  parked_.clear();
   watcher_.reset();
   queries_.reset();  // their answers will not come
   ++query_serial_;
@@ -154,11 +158,24 @@ void SniHost::Lost() {
   Changed();
 }
 
-void SniHost::Refused() {
-  if (refused_ || !connected_) {
+void SniHost::Refused(Key key) {
+  if (!connected_) {
     return;
   }
+  if (std::unique_ptr<IconView> view = Context::Get().Tray().TakeSniView(key)) {
+    parked_.push_back(std::move(view));
+  }
   refused_ = true;
+  Changed();
+}
+
+void SniHost::Read() {
+  if (!refused_) {
+    return;
+  }
+  // The components add their icons again; the parked items make way for them.
+  refused_ = false;
+  parked_.clear();
   Changed();
 }
 
@@ -191,7 +208,7 @@ void SniHost::Changed() {
 }
 
 std::unique_ptr<IconView> SniHost::MakeIcon(Key key) {
-  return MakeSniIcon(key, [this] { Refused(); });
+  return MakeSniIcon(key, {[this](Key refused) { Refused(refused); }, [this] { Read(); }});
 }
 
 }  // namespace qtbackend::tray

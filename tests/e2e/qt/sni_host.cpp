@@ -11,9 +11,14 @@
 // Started with --late-host, it owns the watcher's name but says no host is registered
 // until the command "host", which registers one and says so with
 // StatusNotifierHostRegistered, as a desktop whose watcher starts before its panel.
-// Started with --unlisted, it says a host is registered and takes items, but lists none
-// of them, as a watcher whose host shows nothing (a desktop's watcher left running
-// without its panel), until "host" says a host registered and the items are listed.
+// As a host does, it reads each item's properties (GetAll) as soon as the item has
+// registered, and prints "read SERVICE". Started with --unlisted, it says a host is
+// registered and takes items, but neither lists nor reads them; with --unread it lists
+// them but reads none, as a desktop's watcher left running without its panel; "host"
+// then says a host registered, and the items are listed and read.
+//
+// Started with --host-only, it owns no watcher: it registers as a host with the watcher
+// on the bus (a real one) and reads every item that watcher lists, now and as they come.
 //
 // "item" prints the Title of the last item and its ToolTip ("title T", "tooltip-title T",
 // "tooltip-description D", "tooltip-pixmaps N") and its ItemIsMenu ("is-menu B").
@@ -31,11 +36,25 @@
 #include <QImage>
 #include <QSocketNotifier>
 #include <QTextStream>
+#include <QTimer>
 #include <cstdio>
 
 namespace {
 
 const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+
+// A host's first look at a new item: all its properties, as every host reads them.
+void ReadItem(const QString& service) {
+  QDBusMessage get =
+      QDBusMessage::createMethodCall(service.section('/', 0, 0), "/StatusNotifierItem",
+                                     "org.freedesktop.DBus.Properties", "GetAll");
+  get << QStringLiteral("org.kde.StatusNotifierItem");
+  const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, 5000);
+  if (reply.type() == QDBusMessage::ReplyMessage) {
+    std::printf("read %s\n", qPrintable(service));
+    std::fflush(stdout);
+  }
+}
 
 class Watcher final : public QDBusVirtualObject {
  public:
@@ -84,6 +103,9 @@ class Watcher final : public QDBusVirtualObject {
                                                        "StatusNotifierItemRegistered");
       signal << service;
       connection.send(signal);
+      if (host_registered && reading) {
+        ReadItem(service);
+      }
       return true;
     }
     if (member == "RegisterStatusNotifierHost") {
@@ -106,6 +128,7 @@ class Watcher final : public QDBusVirtualObject {
   QStringList items;
   bool host_registered = true;
   bool listed = true;
+  bool reading = true;
 };
 
 QDBusMessage CallItem(const QString& service, const QString& interface, const QString& method,
@@ -264,6 +287,41 @@ bool SaveIcon(const QString& service, const QString& file) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QDBusConnection bus = QDBusConnection::sessionBus();
+  if (app.arguments().contains("--host-only")) {
+    // The slot of the watcher's signal is this timer's start() (no moc here).
+    QTimer look;
+    look.setSingleShot(true);
+    QStringList seen;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+      QDBusMessage get = QDBusMessage::createMethodCall(
+          kWatcher, "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties", "Get");
+      get << kWatcher << QStringLiteral("RegisteredStatusNotifierItems");
+      const QDBusMessage reply = bus.call(get, QDBus::Block, 5000);
+      const QStringList items = qdbus_cast<QStringList>(
+          reply.arguments().value(0).value<QDBusVariant>().variant());
+      for (const QString& item : items) {
+        if (!seen.contains(item)) {
+          seen.push_back(item);
+          ReadItem(item);
+        }
+      }
+    });
+    bus.connect(kWatcher, "/StatusNotifierWatcher", kWatcher, "StatusNotifierItemRegistered",
+                &look, SLOT(start()));
+    const QString name = QStringLiteral("org.kde.StatusNotifierHost-%1").arg(getpid());
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        kWatcher, "/StatusNotifierWatcher", kWatcher, "RegisterStatusNotifierHost");
+    call << name;
+    if (!bus.registerService(name) ||
+        bus.call(call, QDBus::Block, 5000).type() != QDBusMessage::ReplyMessage) {
+      std::fprintf(stderr, "sni_host: no watcher to register with\n");
+      return 1;
+    }
+    std::printf("hosting\n");
+    std::fflush(stdout);
+    look.start();
+    return QCoreApplication::exec();
+  }
   Watcher watcher;
   if (!bus.registerVirtualObject("/StatusNotifierWatcher", &watcher) ||
       !bus.registerService(kWatcher)) {
@@ -272,6 +330,7 @@ int main(int argc, char** argv) {
   }
   watcher.host_registered = !app.arguments().contains("--late-host");
   watcher.listed = !app.arguments().contains("--unlisted");
+  watcher.reading = watcher.listed && !app.arguments().contains("--unread");
   std::printf("watching\n");
   std::fflush(stdout);
   QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
@@ -287,6 +346,12 @@ int main(int argc, char** argv) {
     if (words.value(0) == "host") {
       watcher.host_registered = true;
       watcher.listed = true;
+      if (!watcher.reading) {
+        watcher.reading = true;
+        for (const QString& item : watcher.items) {
+          ReadItem(item);
+        }
+      }
       bus.send(QDBusMessage::createSignal("/StatusNotifierWatcher", kWatcher,
                                           "StatusNotifierHostRegistered"));
       std::printf("ok\n");

@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
-# A StatusNotifierWatcher with no host that shows anything (the stand-in host of
-# sni_host.cpp: no such watcher can be had here without a whole desktop), as a desktop's
-# watcher left running without its panel:
-#   unlisted-xembed  the watcher says a host is registered, takes our item and never lists
+# A StatusNotifierWatcher with no host that shows anything, as a desktop's watcher left
+# running without its panel:
+#   kded             Plasma's own watcher (kded5's module) without plasmashell: it says a
+#                    host is registered and lists our item, and nobody ever reads it; no
+#                    tray: the window comes within reach (a taskbar entry).
+#   unread           the same from the stand-in watcher of sni_host.cpp.
+#   unlisted-xembed  the stand-in says a host is registered, takes our item and never lists
 #                    it; an XEmbed tray (trayer) is there: the icon docks in the tray.
-#   unlisted         the same with no tray: the window comes within reach (a taskbar entry).
-#   late             the watcher says no host is registered, no tray: within reach.
-# In each, a host that registers later gets the item (listed by the watcher): the tray
-# icon goes, the window leaves the taskbar.
+#   unlisted         the same with no tray: within reach.
+#   late             the stand-in says no host is registered, no tray: within reach.
+# Meanwhile the item stays registered with the watcher. In each, a host that registers
+# later (with kded5: the stand-in as a host alone, reading what kded5 lists) gets the
+# item, listed and read: the tray icon goes, the window leaves the taskbar.
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 : "${VM_SNI_HOST:?the stand-in host}"
 
-mode=${1:?unlisted-xembed, unlisted or late}
+mode=${1:?kded, unread, unlisted-xembed, unlisted or late}
 today="2026-12-20"
 vm_session_begin "${VM_ARTIFACTS:-}"
 vm_start_xvfb 1024x768x24
@@ -21,14 +25,33 @@ vm_start_wm
 vm_expect "$today"
 vm_start_session_bus
 
-flag=--unlisted
-[ "$mode" != late ] || flag=--late-host
-mkfifo "$VM_WORK/host.in"
-vm_spawn host sh -c 'exec "$1" "$2" <"$3"' host "$VM_SNI_HOST" "$flag" "$VM_WORK/host.in"
-exec 7>"$VM_WORK/host.in"
-vm_wait 10 "the watcher on the bus" grep -qx watching "$VM_WORK/host.log"
+watcher_up() {
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
+    string:org.kde.StatusNotifierWatcher 2>/dev/null | grep -q 'boolean true'
+}
+if [ "$mode" = kded ]; then
+  command -v kded5 >/dev/null || vm_fail "kded5 is needed (tools/install-deps.sh --all)"
+  vm_spawn kded env QT_QPA_PLATFORM=offscreen kded5
+  vm_wait 20 "kded5 on the bus" eval 'dbus-send --session --print-reply --dest=org.kde.kded5 /kded org.kde.kded5.loadedModules >/dev/null 2>&1'
+  # As plasmashell's host would have it started.
+  dbus-send --session --print-reply --dest=org.kde.kded5 /kded org.kde.kded5.loadModule \
+    string:statusnotifierwatcher >/dev/null
+  vm_wait 10 "kded5's StatusNotifierWatcher" watcher_up
+else
+  flag=--unlisted
+  [ "$mode" != late ] || flag=--late-host
+  [ "$mode" != unread ] || flag=--unread
+  mkfifo "$VM_WORK/host.in"
+  vm_spawn host sh -c 'exec "$1" "$2" <"$3"' host "$VM_SNI_HOST" "$flag" "$VM_WORK/host.in"
+  exec 7>"$VM_WORK/host.in"
+  vm_wait 10 "the watcher on the bus" grep -qx watching "$VM_WORK/host.log"
+fi
 
-registrations() { grep -c '^registered ' "$VM_WORK/host.log" || true; }
+# How often the item registered with the watcher: the stand-in prints each; kded5's list
+# tells only whether it is there.
+registrations() {
+  if [ "$mode" = kded ]; then listed | grep -c . || true; else grep -c '^registered ' "$VM_WORK/host.log" || true; fi
+}
 # The items the watcher lists, one a line.
 listed() {
   dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
@@ -60,6 +83,11 @@ case $mode in
     vm_wait 20 "the item offered to the watcher" grep -q '^registered ' "$VM_WORK/host.log"
     vm_wait 20 "the window within reach" within_reach
     ;;
+  unread | kded)
+    vm_wait 20 "the item listed by the watcher" eval 'listed | grep -q .'
+    # Nobody reads it for the time a starting panel may take: then it is within reach.
+    vm_wait 40 "the window within reach" within_reach
+    ;;
   late)
     vm_wait 20 "the window within reach" within_reach
     [ "$(registrations)" -eq 0 ] || vm_fail "an item registered with a watcher that has no host"
@@ -69,14 +97,27 @@ esac
 vm_shot 02-no-host >/dev/null
 before=$(registrations)
 
-# A host registers: the item is registered (again) and listed; no tray icon beside it,
-# and the window leaves the taskbar.
-echo host >&7
-vm_wait 20 "the item registered once the host is there" eval '[ "$(registrations)" -gt "$before" ]'
-vm_wait 10 "the item listed by the watcher" eval 'listed | grep -q .'
+# A host registers: the item is registered (again), listed and read; no tray icon beside
+# it, and the window leaves the taskbar.
+if [ "$mode" = kded ]; then
+  # The item stays on kded5's list meanwhile, for the panel that comes to find it.
+  parked=$(listed)
+  [ -n "$parked" ] || vm_fail "the item left kded5's list: a panel that comes late would not find it"
+  vm_spawn reader "$VM_SNI_HOST" --host-only
+  vm_wait 10 "a host registered with kded5" grep -qx hosting "$VM_WORK/reader.log"
+  vm_wait 20 "the item registered anew once a host read it" \
+    eval '[ -n "$(listed)" ] && [ "$(listed)" != "$parked" ]'
+  vm_wait 10 "the new item read by the host" eval '[ "$(grep -c "^read " "$VM_WORK/reader.log")" -ge 2 ]'
+  [ "$(listed | grep -c .)" -eq 1 ] || vm_fail "kded5 lists more than our one item: $(listed | tr '\n' ' ')"
+else
+  echo host >&7
+  vm_wait 20 "the item registered once the host is there" eval '[ "$(registrations)" -gt "$before" ]'
+  vm_wait 10 "the item listed by the watcher" eval 'listed | grep -q .'
+  vm_wait 10 "the item read by the host" grep -q '^read ' "$VM_WORK/host.log"
+fi
 vm_wait 10 "no tray icon beside the item" vm_icon_gone
 vm_wait 10 "the window off the taskbar" skip_taskbar
 [ "$mode" != unlisted-xembed ] || no_window
 vm_shot 03-host >/dev/null
-exec 7>&-
+[ "$mode" = kded ] || exec 7>&-
 vm_log "pass"
