@@ -134,6 +134,36 @@ vm_proxied_icon_at() {
   read -r IX IY _ <<<"$at"
 }
 
+# vm_sni_service: the bus name of the item the watcher lists last (ours: the only one).
+vm_sni_service() {
+  dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
+    org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher \
+    string:RegisteredStatusNotifierItems 2>/dev/null | awk '/string "/ {print $2}' | tr -d '"' |
+    tail -1 | cut -d/ -f1
+}
+# vm_sni_property NAME: the item's property NAME as gdbus prints it.
+vm_sni_property() {
+  local service
+  service=$(vm_sni_service)
+  [ -n "$service" ] || return 1
+  gdbus call --session -d "$service" -o /StatusNotifierItem \
+    -m org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem "$1"
+}
+# vm_sni_reads_right: the item's title, its menu on either press, and its tooltip: the tip,
+# then the icon's longer text (whatever the program gives; logged).
+vm_sni_reads_right() {
+  local title is_menu tip
+  title=$(vm_sni_property Title) || vm_fail "no Title of the item"
+  [ "$title" = "(<'Vellomira'>,)" ] || vm_fail "the item's Title reads $title"
+  is_menu=$(vm_sni_property ItemIsMenu) || vm_fail "no ItemIsMenu of the item"
+  [ "$is_menu" = "(<true>,)" ] || vm_fail "the item's ItemIsMenu reads $is_menu"
+  tip=$(vm_sni_property ToolTip) || vm_fail "no ToolTip of the item"
+  [[ $tip == "(<('', [("* ]] || vm_fail "the tooltip has no pictures: ${tip:0:80}"
+  [[ $tip =~ \],\ \'$VM_TITLE\',\ \'([^\']*)\'\)\>,\)$ ]] ||
+    vm_fail "the tooltip's title is not '$VM_TITLE': ...${tip: -120}"
+  vm_log "the item: Title Vellomira, ItemIsMenu, tooltip '$VM_TITLE' / '${BASH_REMATCH[1]}'"
+}
+
 # vm_watch_menus: records every dbusmenu call and reply on the bus in $VM_WORK/monitor.log.
 vm_watch_menus() {
   vm_spawn monitor dbus-monitor --session "interface='com.canonical.dbusmenu'" "type='method_return'"
@@ -240,6 +270,7 @@ vm_host_session() {
   vm_wait 20 "today's icon in the panel by the $route route" on_route 01-icon
   vm_wait 15 "the window hidden after the start-up walk" vm_form_hidden
   no_window
+  [ "$route" != sni ] || vm_sni_reads_right
 
   # Left press: one menu. A panel that draws an item's menu on a left press as on a right
   # one (ItemIsMenu: xfce4-panel) shows its own; one that activates the item on a left
