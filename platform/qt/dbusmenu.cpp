@@ -318,6 +318,9 @@ QDBusMessage DbusMenu::Call(const QDBusMessage& message) {
     if (id != 0 && RowOf(rows_, id) < 0) {
       return message.createErrorReply(kUnknownId, "No such item");
     }
+    if (id == 0) {
+      source_.about_to_show();
+    }
     return message.createReply(Refresh());
   }
   if (member == "AboutToShowGroup") {
@@ -325,6 +328,9 @@ QDBusMessage DbusMenu::Call(const QDBusMessage& message) {
     QList<int> updates;
     QList<int> unknown;
     const bool changed = Refresh();
+    if (ids.contains(0)) {
+      source_.about_to_show();
+    }
     for (int id : ids) {
       if (id != 0 && RowOf(rows_, id) < 0) {
         unknown.push_back(id);

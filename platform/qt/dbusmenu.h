@@ -50,6 +50,7 @@ struct MenuSource {
   std::function<std::vector<MenuEntry>()> rows;  // the rows as they are now
   std::function<void(int index)> choose;          // a row chosen in the host's menu
   std::function<void(bool open)> shown;           // the host's menu opened or closed
+  std::function<void()> about_to_show;            // a host is about to show the menu
 };
 
 class DbusMenu final : public QDBusVirtualObject {

@@ -28,8 +28,8 @@ const char* const kProperties = "org.freedesktop.DBus.Properties";
 const char* const kId = "vellomira";
 const char* const kTitle = "Vellomira";
 constexpr int kCallMs = 5000;
-// A host that draws the menu itself and then sends an activation as well (a double press
-// that closes its menu): that press has had its menu.
+// A host that draws the menu itself and then sends an activation as well (the second
+// press of a double press, which closes its menu): that press has had its menu.
 constexpr qint64 kHostMenuEchoMs = 500;
 // A host reads a new item's properties as soon as it hears of it (a panel still starting
 // within a few seconds); a watcher whose hosts never do has nobody who shows the item.
@@ -100,6 +100,7 @@ class SniIcon final : public IconView {
   ItemLook look_;
   bool menu_open_ = false;
   QElapsedTimer menu_closed_;
+  QElapsedTimer menu_asked_;
   bool read_once_ = false;
   QTimer unread_;
   std::unique_ptr<ItemObject> item_;
@@ -211,6 +212,7 @@ SniIcon::SniIcon(Key key, ItemNews news)
                     menu_closed_.start();
                   }
                 },
+                [this] { menu_asked_.start(); },
             });
   unread_.setSingleShot(true);
   unread_.setInterval(kHostReadMs);
@@ -326,8 +328,13 @@ void SniIcon::Act(const QString& method, QPoint at) {
     area.HostPress(key_, WM_MBUTTONDOWN, WM_MBUTTONUP, at);
     return;
   }
-  // The host showed our menu for this press already: one menu, once.
-  if (menu_open_ || (menu_closed_.isValid() && menu_closed_.elapsed() < kHostMenuEchoMs)) {
+  // The host shows our menu, or showed it for this press: one menu, once. A host asking
+  // for the menu just before an activation is showing it (a context-menu request, by
+  // contrast, asks the item for its menu in so many words).
+  const auto recent = [](const QElapsedTimer& t) {
+    return t.isValid() && t.elapsed() < kHostMenuEchoMs;
+  };
+  if (menu_open_ || recent(menu_closed_) || (method == "Activate" && recent(menu_asked_))) {
     return;
   }
   if (method == "Activate") {
