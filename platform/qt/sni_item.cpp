@@ -31,6 +31,11 @@ constexpr int kCallMs = 5000;
 // A host that draws the menu itself and then sends an activation as well (the second
 // press of a double press, which closes its menu): that press has had its menu.
 constexpr qint64 kHostMenuEchoMs = 500;
+// Plasma activates an item on a left press whatever ItemIsMenu says, and shows the item's
+// menu itself when the activation fails (as for items that have no activation): ours
+// fails, and a host that then shows the menu asks for it within moments; one that does
+// not (lxqt-panel 1.2, which activates and leaves it at that) gets our popup after this.
+constexpr int kHostFallbackMs = 300;
 // A host reads a new item's properties as soon as it hears of it (a panel still starting
 // within a few seconds); a watcher whose hosts never do has nobody who shows the item.
 constexpr int kHostReadMs = 15000;
@@ -103,6 +108,9 @@ class SniIcon final : public IconView {
   QElapsedTimer menu_asked_;
   bool read_once_ = false;
   QTimer unread_;
+  // An activation waiting to see whether the host shows the menu itself.
+  QTimer activation_;
+  QPoint activation_at_;
   std::unique_ptr<ItemObject> item_;
   std::unique_ptr<DbusMenu> menu_;
   // The parent of the pending calls: none outlives the icon.
@@ -169,7 +177,14 @@ class ItemObject final : public QDBusVirtualObject {
       }
       return true;
     }
-    if (member == "Activate" || member == "ContextMenu" || member == "SecondaryActivate") {
+    if (member == "Activate") {
+      // The item is a menu: it has no activation of its own (see kHostFallbackMs).
+      connection.send(message.createErrorReply("org.freedesktop.DBus.Error.NotSupported",
+                                               "The item is a menu"));
+      icon_.Act(member, QPoint(args.value(0).toInt(), args.value(1).toInt()));
+      return true;
+    }
+    if (member == "ContextMenu" || member == "SecondaryActivate") {
       connection.send(message.createReply());
       icon_.Act(member, QPoint(args.value(0).toInt(), args.value(1).toInt()));
       return true;
@@ -214,6 +229,15 @@ SniIcon::SniIcon(Key key, ItemNews news)
                 },
                 [this] { menu_asked_.start(); },
             });
+  activation_.setSingleShot(true);
+  activation_.setInterval(kHostFallbackMs);
+  QObject::connect(&activation_, &QTimer::timeout, [this] {
+    const bool host_shows = menu_open_ || (menu_asked_.isValid() &&
+                                           menu_asked_.elapsed() < kHostFallbackMs);
+    if (!host_shows) {
+      Context::Get().Tray().HostPress(key_, WM_LBUTTONDOWN, WM_LBUTTONUP, activation_at_);
+    }
+  });
   unread_.setSingleShot(true);
   unread_.setInterval(kHostReadMs);
   QObject::connect(&unread_, &QTimer::timeout, [this] { Refuse(); });
@@ -338,7 +362,8 @@ void SniIcon::Act(const QString& method, QPoint at) {
     return;
   }
   if (method == "Activate") {
-    area.HostPress(key_, WM_LBUTTONDOWN, WM_LBUTTONUP, at);
+    activation_at_ = at;
+    activation_.start();
   } else {
     area.HostPress(key_, WM_RBUTTONDOWN, WM_RBUTTONUP, at);
   }

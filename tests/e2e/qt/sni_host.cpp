@@ -361,7 +361,15 @@ int main(int argc, char** argv) {
       const QString method = words[0] == "activate" ? "Activate" : "ContextMenu";
       const QDBusMessage reply = CallItem(watcher.items.last(), "org.kde.StatusNotifierItem",
                                           method, {words.value(1).toInt(), words.value(2).toInt()});
-      std::printf("%s\n", reply.type() == QDBusMessage::ReplyMessage ? "ok" : "failed");
+      // An item that is a menu answers an activation with an error: answered all the same.
+      if (reply.type() == QDBusMessage::ErrorMessage) {
+        std::printf("answer %s\n", qPrintable(reply.errorName()));
+      }
+      const bool answered = reply.type() == QDBusMessage::ReplyMessage ||
+                            (reply.type() == QDBusMessage::ErrorMessage &&
+                             reply.errorName() != "org.freedesktop.DBus.Error.NoReply" &&
+                             reply.errorName() != "org.freedesktop.DBus.Error.ServiceUnknown");
+      std::printf("%s\n", answered ? "ok" : "failed");
     } else if (words.value(0) == "menu") {
       std::printf("%s\n", PrintMenu(watcher.items.last()) ? "ok" : "failed");
     } else if (words.value(0) == "choose") {

@@ -32,7 +32,12 @@ watcher_up() {
 if [ "$mode" = kded ]; then
   command -v kded5 >/dev/null || vm_fail "kded5 is needed (tools/install-deps.sh --all)"
   vm_spawn kded env QT_QPA_PLATFORM=offscreen kded5
-  vm_wait 20 "kded5 on the bus" eval 'dbus-send --session --print-reply --dest=org.kde.kded5 /kded org.kde.kded5.loadedModules >/dev/null 2>&1'
+  # Asked by its name before it holds it, the bus would start a second kded5 of its own.
+  kded_up() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
+      string:org.kde.kded5 2>/dev/null | grep -q 'boolean true'
+  }
+  vm_wait 20 "kded5 on the bus" kded_up
   # As plasmashell's host would have it started.
   dbus-send --session --print-reply --dest=org.kde.kded5 /kded org.kde.kded5.loadModule \
     string:statusnotifierwatcher >/dev/null
@@ -85,6 +90,8 @@ case $mode in
     ;;
   unread | kded)
     vm_wait 20 "the item listed by the watcher" eval 'listed | grep -q .'
+    # Taken at its word at first: the window hides into the item after the start-up walk.
+    vm_wait 15 "the window hidden after the start-up walk" vm_form_hidden
     # Nobody reads it for the time a starting panel may take: then it is within reach.
     vm_wait 40 "the window within reach" within_reach
     ;;
