@@ -92,10 +92,9 @@ namespace ui::backend {
 
 int RunPopupMenu(TPopupMenu& menu, int x, int y) {
   qtbackend::EnsureApplication();
-  // The notification area's host shows this menu itself and has the answer already.
-  if (const auto answer = qtbackend::Context::Get().Tray().AnswerMenu(menu)) {
-    return *answer;
-  }
+  qtbackend::tray::NotificationArea& area = qtbackend::Context::Get().Tray();
+  // Opened from an icon: that icon's menu, for the hosts that draw it themselves.
+  area.MenuOpening(menu);
   // A press on the icon while its menu is open: where no grab swallows it (a Wayland
   // host's press, a StatusNotifierItem activation), it closes the menu, as a press outside
   // the menu does on X11, instead of opening a second one over it.
@@ -121,10 +120,16 @@ int RunPopupMenu(TPopupMenu& menu, int x, int y) {
     }
   }
   popup.ensurePolished();
-  // On X11 at the screen point the component asks for; on Wayland the compositor keeps
-  // the popup on screen.
-  QAction* chosen = popup.exec(anchor ? anchor->Position()
-                                      : qtbackend::BesidePoint(QPoint(x, y), popup.sizeHint()));
+  // On X11 at the screen point the component asks for, or the one a host gave with its
+  // press (at its icon) where that is on a screen; on Wayland the compositor keeps the
+  // popup on screen.
+  QPoint at(x, y);
+  if (const auto host_point = area.PopupPoint();
+      host_point && *host_point != QPoint(0, 0) && QGuiApplication::screenAt(*host_point)) {
+    at = *host_point;
+  }
+  QAction* chosen =
+      popup.exec(anchor ? anchor->Position() : qtbackend::BesidePoint(at, popup.sizeHint()));
   open = nullptr;
   const auto found = index.find(chosen);
   return found != index.end() ? found->second : -1;

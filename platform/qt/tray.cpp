@@ -31,14 +31,7 @@ void Apply(Record& record, const NOTIFYICONDATAA& data) {
 }  // namespace
 
 void DeliverMouseNow(Key key, UINT code) {
-  Record* record = Context::Get().Tray().Find(key);
-  HWND__* window = Lookup(key.Window);
-  if (record == nullptr || record->deleting || window == nullptr ||
-      window->MessageWindow() == nullptr) {
-    return;
-  }
-  UserInputScope input;
-  window->MessageWindow()->Deliver(record->callback, key.Id, static_cast<LPARAM>(code));
+  Context::Get().Tray().Deliver(key, code);
 }
 
 // It is posted, so that a menu the handler opens runs its loop outside X event processing.
@@ -73,6 +66,18 @@ Record* NotificationArea::Find(Key key) {
   return nullptr;
 }
 
+std::unique_ptr<IconView> NotificationArea::TakeSniView(Key key) {
+  std::unique_ptr<IconView> view;
+  std::erase_if(records_, [key, &view](std::unique_ptr<Record>& r) {
+    if (r->key != key || r->deleting || r->route != Route::Sni) {
+      return false;
+    }
+    view = std::move(r->view);
+    return true;
+  });
+  return view;
+}
+
 void NotificationArea::DesktopChanged(bool new_manager) {
   const Route route = Preferred();
   const bool moved = std::erase_if(records_, [route](const std::unique_ptr<Record>& r) {
@@ -87,30 +92,90 @@ void NotificationArea::DesktopChanged(bool new_manager) {
   }
 }
 
-void NotificationArea::AskMenu(Key key, int chosen) {
-  Post([this, key, chosen] {
-    menu_request_ = MenuRequest{key, chosen};
-    DeliverMouseNow(key, WM_RBUTTONDOWN);
-    menu_request_.reset();  // a component without a menu leaves it unanswered
-    DeliverMouseNow(key, WM_RBUTTONUP);
-  });
+void NotificationArea::Deliver(Key key, UINT code) {
+  Record* record = Find(key);
+  HWND__* window = Lookup(key.Window);
+  if (record == nullptr || record->deleting || window == nullptr ||
+      window->MessageWindow() == nullptr) {
+    return;
+  }
+  UserInputScope input;
+  const std::optional<Key> outer = delivering_;
+  delivering_ = key;
+  window->MessageWindow()->Deliver(record->callback, key.Id, static_cast<LPARAM>(code));
+  delivering_ = outer;
 }
 
-std::optional<int> NotificationArea::AnswerMenu(const ui::TPopupMenu& menu) {
-  if (!menu_request_) {
-    return std::nullopt;
+ui::TPopupMenu* NotificationArea::MenuOf(Key key) const {
+  ui::TForm* form = ui::Application().MainForm();
+  if (form == nullptr) {
+    return nullptr;
   }
-  const MenuRequest request = *menu_request_;
-  menu_request_.reset();
-  if (Record* record = Find(request.key); record != nullptr && !record->deleting) {
-    std::vector<MenuEntry> entries;
-    for (const ui::TMenuItem* item : menu.Items()) {
-      entries.push_back({item->IsSeparator() ? QString() : QString::fromUtf8(item->Caption),
-                         item->IsSeparator()});
+  std::vector<ui::TPopupMenu*> menus;
+  for (ui::TComponent* component : form->Components()) {
+    if (auto* menu = dynamic_cast<ui::TPopupMenu*>(component)) {
+      menus.push_back(menu);
     }
-    record->view->SetMenu(entries);
   }
-  return request.chosen;
+  for (const auto& [known, opened] : menus_) {
+    if (known == key) {
+      // Compared, never followed: the menu it names may have gone.
+      for (ui::TPopupMenu* menu : menus) {
+        if (menu == opened) {
+          return menu;
+        }
+      }
+    }
+  }
+  return menus.size() == 1 ? menus.front() : nullptr;
+}
+
+std::vector<MenuEntry> NotificationArea::MenuRows(Key key) const {
+  std::vector<MenuEntry> rows;
+  if (const ui::TPopupMenu* menu = MenuOf(key)) {
+    for (const ui::TMenuItem* item : menu->Items()) {
+      rows.push_back({item->IsSeparator() ? QString() : QString::fromUtf8(item->Caption),
+                      item->IsSeparator()});
+    }
+  }
+  return rows;
+}
+
+void NotificationArea::ChooseMenuRow(Key key, int index) {
+  Record* record = Find(key);
+  ui::TPopupMenu* menu = MenuOf(key);
+  if (record == nullptr || record->deleting || menu == nullptr || index < 0 ||
+      index >= static_cast<int>(menu->Items().size())) {
+    return;
+  }
+  ui::TMenuItem* item = menu->Items()[static_cast<std::size_t>(index)];
+  if (!item->IsSeparator()) {
+    // The user's choice, as a row chosen in our own popup.
+    UserInputScope input;
+    item->Click();
+  }
+}
+
+void NotificationArea::MenuOpening(ui::TPopupMenu& menu) {
+  if (!delivering_) {
+    return;
+  }
+  for (auto& [known, opened] : menus_) {
+    if (known == *delivering_) {
+      opened = &menu;
+      return;
+    }
+  }
+  menus_.emplace_back(*delivering_, &menu);
+}
+
+void NotificationArea::HostPress(Key key, UINT down, UINT up, QPoint at) {
+  Post([this, key, down, up, at] {
+    popup_point_ = at;
+    Deliver(key, down);
+    popup_point_.reset();
+    Deliver(key, up);
+  });
 }
 
 void NotificationArea::FlushDeleted() {
@@ -164,13 +229,20 @@ bool NotificationArea::Notify(DWORD message, const NOTIFYICONDATAA& data) {
 }
 
 void NotificationArea::SetDescription(Key key, QString text) {
+  bool known_key = false;
   for (auto& [known, description] : descriptions_) {
     if (known == key) {
       description = std::move(text);
-      return;
+      known_key = true;
+      break;
     }
   }
-  descriptions_.emplace_back(key, std::move(text));
+  if (!known_key) {
+    descriptions_.emplace_back(key, std::move(text));
+  }
+  if (Record* record = Find(key); record != nullptr && !record->deleting) {
+    record->view->DescriptionChanged();
+  }
 }
 
 QString NotificationArea::Description(Key key) const {

@@ -1,18 +1,20 @@
 // The notification area behind Shell_NotifyIconA, one client of two protocols, chosen as
-// the desktop offers: a StatusNotifierItem through QSystemTrayIcon (tray_sni.cpp) where a
-// StatusNotifierWatcher on the session bus has a host registered, else an XEmbed
-// system-tray client where an X11 tray manager owns _NET_SYSTEM_TRAY_S<screen>
-// (tray_xembed.cpp), nothing otherwise. When the choice changes the icons move: the old
-// route's go and the components add theirs again on "TaskbarCreated". Mouse activity on
-// an icon reaches the icon's message window as its callback message with the mouse code
-// in lParam, as the shell delivers it. On the StatusNotifierItem route the host shows the
-// component's own popup menu (exported over com.canonical.dbusmenu by Qt): the menu the
-// component opens on a right press fills it, and an item chosen there is the answer to
-// that menu opened once more.
+// the desktop offers: a StatusNotifierItem of our own (sni_item.cpp, tray_sni.cpp) where a
+// StatusNotifierWatcher on the session bus has a host registered that takes our item,
+// else an XEmbed system-tray client where an X11 tray manager owns
+// _NET_SYSTEM_TRAY_S<screen> (tray_xembed.cpp), nothing otherwise. When the choice
+// changes the icons move: the old route's go and the components add theirs again on
+// "TaskbarCreated". Mouse activity on an icon reaches the icon's message window as its
+// callback message with the mouse code in lParam, as the shell delivers it. On the
+// StatusNotifierItem route the host draws the icon's menu itself from the rows of the
+// component's popup menu, exported as data (dbusmenu.cpp); a row chosen there runs that
+// menu item as a row chosen in our own popup does.
 #pragma once
 
+#include <QDBusConnection>
 #include <QImage>
 #include <QObject>
+#include <QPoint>
 #include <QString>
 #include <QTimer>
 #include <memory>
@@ -54,8 +56,8 @@ class IconView {
   // `larger`: the same picture at other sizes, smallest first (HICON__::Larger()).
   virtual void Update(const QImage& image, const std::vector<QImage>& larger,
                       const QString& tip) = 0;
-  // The rows of the menu the icon's component opens, for a host that shows it itself.
-  virtual void SetMenu(const std::vector<MenuEntry>& /*entries*/) {}
+  // The icon's longer text (NotificationArea::Description) changed.
+  virtual void DescriptionChanged() {}
 };
 
 struct Record {
@@ -99,25 +101,47 @@ class XEmbedHost {
 
 // A StatusNotifierWatcher on the session bus with a host registered, followed as the
 // watcher's owner changes and hosts register and go: every change asks the watcher again.
+// A watcher that refuses an item of ours, does not list it, or whose hosts never read it
+// shows nothing (a desktop's watcher left running without its panel, which says a host
+// is registered all the same): it counts as no host until a host registers, one reads
+// the item, or the watcher changes. That item stays registered meanwhile, parked here
+// apart from the record store, for a panel that comes late to find on the watcher's list.
+// The bus itself is followed too: lost, it is no host; while it is away we try to reach
+// it again at the same address, and back, everything is asked again.
 class SniHost {
  public:
   SniHost();
   ~SniHost();
   void Start();
-  bool Present() const { return present_; }
+  bool Present() const { return connected_ && host_ && !refused_; }
   std::unique_ptr<IconView> MakeIcon(Key key);
+  // The news of an item (sni_item.h ItemNews).
+  void Refused(Key key);
+  void Read();
 
  private:
+  bool Connect();
+  void Lost();
   void Query();
-  void SetPresent(bool present);
+  void SetPresent(bool host);
+  // The record store hears of every change of Present, once.
+  void Changed();
 
-  bool present_ = false;
+  bool configured_ = false;
+  bool reported_ = false;
+  bool connected_ = false;
+  bool host_ = false;
+  bool refused_ = false;
   unsigned query_serial_ = 0;
   std::unique_ptr<QDBusServiceWatcher> watcher_;
-  // Its start() is the slot the watcher's signals reach (no moc here); it runs Query.
+  std::vector<std::unique_ptr<IconView>> parked_;
+  // Their start() are the slots the bus's signals reach (no moc here): requery_ runs
+  // Query, lost_ runs Lost, and reconnect_ tries the bus again while it is away.
   QTimer requery_;
+  QTimer lost_;
+  QTimer reconnect_;
   // The parent of the pending queries: none outlives this.
-  QObject queries_;
+  std::unique_ptr<QObject> queries_;
 };
 
 // The record store: one record per icon added, and the hosts that show them.
@@ -137,6 +161,9 @@ class NotificationArea {
   // Shell_NotifyIconA's add, modify and delete; true when accepted.
   bool Notify(DWORD message, const NOTIFYICONDATAA& data);
   Record* Find(Key key);
+  // The view of an icon shown by the StatusNotifierItem route, taken out of the store
+  // with its record; null when there is none.
+  std::unique_ptr<IconView> TakeSniView(Key key);
   // The icon's longer text beside its tip; kept across deletes and adds of the icon.
   void SetDescription(Key key, QString text);
   QString Description(Key key) const;
@@ -146,24 +173,35 @@ class NotificationArea {
   // announces itself. `new_manager`: an XEmbed manager took the selection.
   void DesktopChanged(bool new_manager);
 
-  // The host's menu asks for the component's menu: opens it with a right press whose
-  // popup answers at once with `chosen` (an index of the menu's items, or -1 to only
-  // learn its rows). Runs from the event loop, after the current event.
-  void AskMenu(Key key, int chosen);
-  // In the popup call of the component's menu: the answer to the pending AskMenu, after
-  // handing the menu's rows to the icon's view; nothing when none is pending.
-  std::optional<int> AnswerMenu(const ui::TPopupMenu& menu);
+  // One mouse code to the icon's message window, now (DeliverMouseNow).
+  void Deliver(Key key, UINT code);
+  // The icon's menu: the popup menu its component opened last, while one of the icon's
+  // mouse codes was delivered; before it has opened one, the main form's popup menu when
+  // the form has exactly one. Looked up anew each time among the live components, so a
+  // menu that went is never followed. Null for none.
+  ui::TPopupMenu* MenuOf(Key key) const;
+  // Its rows, as a host shows them.
+  std::vector<MenuEntry> MenuRows(Key key) const;
+  // Row `index` chosen in a host's menu: the item's handler, as from our own popup.
+  void ChooseMenuRow(Key key, int index);
+  // The popup call of a component's menu (modal.cpp): the menu belongs to the icon whose
+  // mouse code is being delivered, if any.
+  void MenuOpening(ui::TPopupMenu& menu);
+  // A host's press that asks the item to act (its activation or context-menu request):
+  // the press and release of `down`/`up`, delivered from the event loop; a menu it opens
+  // goes to `at` where that is a point of a screen.
+  void HostPress(Key key, UINT down, UINT up, QPoint at);
+  // Where the menu of the press being delivered goes, if the host said.
+  std::optional<QPoint> PopupPoint() const { return popup_point_; }
 
  private:
-  struct MenuRequest {
-    Key key;
-    int chosen;
-  };
   void FlushDeleted();
 
   bool started_ = false;
   Route route_ = Route::None;
-  std::optional<MenuRequest> menu_request_;
+  std::optional<Key> delivering_;
+  std::optional<QPoint> popup_point_;
+  std::vector<std::pair<Key, const ui::TPopupMenu*>> menus_;
   std::vector<std::pair<Key, QString>> descriptions_;
   XEmbedHost xembed_;
   SniHost sni_;

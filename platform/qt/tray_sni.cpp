@@ -1,6 +1,6 @@
-// The notification area as a StatusNotifierItem (through QSystemTrayIcon), the route
-// taken first wherever a StatusNotifierWatcher on the session bus has a host registered.
-// The item's menu is the component's own popup menu, which Qt exports over dbusmenu.
+// The StatusNotifierItem route: whether a watcher on the session bus has a host that shows
+// our items, followed on a connection of our own, which we make again when the bus goes
+// and comes back. The items themselves: sni_item.cpp.
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -8,14 +8,11 @@
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QFile>
-#include <QMenu>
-#include <QSystemTrayIcon>
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 
 #include "context.h"
+#include "sni_item.h"
 #include "tray.h"
 
 namespace qtbackend::tray {
@@ -24,12 +21,13 @@ namespace {
 
 const char* const kWatcher = "org.kde.StatusNotifierWatcher";
 const char* const kWatcherPath = "/StatusNotifierWatcher";
+const char* const kConnection = "vellomira-notification-area";
 // The first answer is waited for, so that a desktop with a host never sees the window
 // that start-up shows where there is no notification area; later ones are not.
 constexpr int kFirstQueryMs = 2000;
 constexpr int kQueryMs = 5000;
-// The sizes of the icon the item offers its host, beside the 16-pixel image.
-constexpr int kHostSizes[] = {22, 24, 32, 48, 64};
+// While the bus is away, how often we try its address again.
+constexpr int kReconnectMs = 2000;
 
 bool SessionBusConfigured() {
   // Without an address a bus library may start a bus of its own; we never want that.
@@ -39,6 +37,10 @@ bool SessionBusConfigured() {
   }
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   return runtime != nullptr && QFile::exists(QString::fromLocal8Bit(runtime) + "/bus");
+}
+
+QDBusConnection Bus() {
+  return QDBusConnection(QString::fromLatin1(kConnection));
 }
 
 QDBusMessage HostQuery() {
@@ -59,104 +61,74 @@ bool HostRegistered(const QDBusMessage& reply) {
          error == "org.freedesktop.DBus.Error.InvalidArgs";
 }
 
-class SniIcon final : public IconView {
- public:
-  explicit SniIcon(Key key) : key_(key) {
-    QObject::connect(&icon_, &QSystemTrayIcon::activated,
-                     [key](QSystemTrayIcon::ActivationReason reason) {
-                       switch (reason) {
-                         case QSystemTrayIcon::Trigger:
-                           DeliverMouse(key, WM_LBUTTONDOWN);
-                           DeliverMouse(key, WM_LBUTTONUP);
-                           break;
-                         case QSystemTrayIcon::Context:
-                           DeliverMouse(key, WM_RBUTTONDOWN);
-                           DeliverMouse(key, WM_RBUTTONUP);
-                           break;
-                         case QSystemTrayIcon::MiddleClick:
-                           DeliverMouse(key, WM_MBUTTONDOWN);
-                           DeliverMouse(key, WM_MBUTTONUP);
-                           break;
-                         case QSystemTrayIcon::DoubleClick:
-                           DeliverMouse(key, WM_LBUTTONDBLCLK);
-                           break;
-                         default:
-                           break;
-                       }
-                     });
-    // A host about to show the menu: the component's menu, as it is now.
-    QObject::connect(&menu_, &QMenu::aboutToShow,
-                     [key] { Context::Get().Tray().AskMenu(key, -1); });
-    icon_.setContextMenu(&menu_);
-    // Its rows before any host asks, for hosts that fetch the menu once.
-    Context::Get().Tray().AskMenu(key, -1);
-  }
-  void Update(const QImage& image, const std::vector<QImage>& larger, const QString& tip) override {
-    // Every size the host may ask for, each drawn for its size: the host picks one
-    // instead of scaling the 16-pixel image.
-    QIcon icon(QPixmap::fromImage(image));
-    for (const QImage& sized : larger) {
-      if (std::find(std::begin(kHostSizes), std::end(kHostSizes), sized.width()) !=
-          std::end(kHostSizes)) {
-        icon.addPixmap(QPixmap::fromImage(sized));
-      }
-    }
-    icon_.setIcon(icon);
-    icon_.setToolTip(tip);
-    icon_.show();
-  }
-
-  void SetMenu(const std::vector<MenuEntry>& entries) override {
-    if (entries == entries_) {
-      return;  // hosts hear of a layout change only when there is one
-    }
-    entries_ = entries;
-    menu_.clear();
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      if (entries[i].separator) {
-        menu_.addSeparator();
-        continue;
-      }
-      QAction* action = menu_.addAction(entries[i].caption);
-      const Key key = key_;
-      const int index = static_cast<int>(i);
-      // The host's choice is the component's menu answering with this item.
-      QObject::connect(action, &QAction::triggered,
-                       [key, index] { Context::Get().Tray().AskMenu(key, index); });
-    }
-  }
-
- private:
-  Key key_;
-  std::vector<MenuEntry> entries_;
-  // Before the icon, which refers to it until it goes.
-  QMenu menu_;
-  QSystemTrayIcon icon_;
-};
-
 }  // namespace
 
 SniHost::SniHost() = default;
-SniHost::~SniHost() = default;
+
+SniHost::~SniHost() {
+  parked_.clear();
+  watcher_.reset();
+  queries_.reset();
+  if (connected_) {
+    QDBusConnection::disconnectFromBus(QString::fromLatin1(kConnection));
+  }
+}
 
 void SniHost::Start() {
-  if (!SessionBusConfigured()) {
-    return;
-  }
-  QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.isConnected()) {
+  configured_ = SessionBusConfigured();
+  if (!configured_) {
     return;
   }
   requery_.setSingleShot(true);
   requery_.setInterval(0);
-  QObject::connect(&requery_, &QTimer::timeout, [this] { Query(); });
+  QObject::connect(&requery_, &QTimer::timeout, [this] {
+    // A host registered or left: a watcher that showed nothing may show us now; its
+    // answer tells.
+    refused_ = false;
+    parked_.clear();
+    Query();
+  });
+  lost_.setSingleShot(true);
+  lost_.setInterval(0);
+  QObject::connect(&lost_, &QTimer::timeout, [this] { Lost(); });
+  reconnect_.setInterval(kReconnectMs);
+  QObject::connect(&reconnect_, &QTimer::timeout, [this] {
+    if (Connect()) {
+      reconnect_.stop();
+      Query();
+    }
+  });
+  if (!Connect()) {
+    return;  // a session bus named but not there: not looked for again
+  }
+  QDBusConnection bus = Bus();
+  if (bus.interface()->isServiceRegistered(kWatcher)) {
+    host_ = HostRegistered(bus.call(HostQuery(), QDBus::Block, kFirstQueryMs));
+  }
+  reported_ = Present();
+}
+
+bool SniHost::Connect() {
+  const QString name = QString::fromLatin1(kConnection);
+  QDBusConnection::disconnectFromBus(name);
+  QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+  if (!bus.isConnected()) {
+    QDBusConnection::disconnectFromBus(name);
+    return false;
+  }
+  connected_ = true;
+  queries_ = std::make_unique<QObject>();
   watcher_ = std::make_unique<QDBusServiceWatcher>(kWatcher, bus,
                                                    QDBusServiceWatcher::WatchForOwnerChange);
   QObject::connect(watcher_.get(), &QDBusServiceWatcher::serviceOwnerChanged,
                    [this](const QString&, const QString& old_owner, const QString& new_owner) {
-                     // Items registered with a watcher that went went with it.
+                     // Items registered with a watcher that went went with it; a new one
+                     // is asked afresh.
+                     refused_ = false;
+                     parked_.clear();
                      if (!old_owner.isEmpty()) {
-                       SetPresent(false);
+                       host_ = false;
+                       Changed();
                      }
                      if (!new_owner.isEmpty()) {
                        Query();
@@ -166,15 +138,54 @@ void SniHost::Start() {
   for (const char* signal : {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"}) {
     bus.connect(kWatcher, kWatcherPath, kWatcher, signal, &requery_, SLOT(start()));
   }
-  if (bus.interface()->isServiceRegistered(kWatcher)) {
-    present_ = HostRegistered(bus.call(HostQuery(), QDBus::Block, kFirstQueryMs));
+  // The bus's own word that it is gone (the daemon ended or the socket broke).
+  bus.connect(QString(), "/org/freedesktop/DBus/Local", "org.freedesktop.DBus.Local",
+              "Disconnected", &lost_, SLOT(start()));
+  return true;
+}
+
+void SniHost::Lost() {
+  if (!connected_) {
+    return;
   }
+  connected_ = false;
+  parked_.clear();
+  watcher_.reset();
+  queries_.reset();  // their answers will not come
+  ++query_serial_;
+  QDBusConnection::disconnectFromBus(QString::fromLatin1(kConnection));
+  reconnect_.start();
+  Changed();
+}
+
+void SniHost::Refused(Key key) {
+  if (!connected_) {
+    return;
+  }
+  if (std::unique_ptr<IconView> view = Context::Get().Tray().TakeSniView(key)) {
+    parked_.push_back(std::move(view));
+  }
+  refused_ = true;
+  Changed();
+}
+
+void SniHost::Read() {
+  if (!refused_) {
+    return;
+  }
+  // The components add their icons again; the parked items make way for them.
+  refused_ = false;
+  parked_.clear();
+  Changed();
 }
 
 void SniHost::Query() {
+  if (!connected_) {
+    return;
+  }
   const unsigned serial = ++query_serial_;
-  auto* pending = new QDBusPendingCallWatcher(
-      QDBusConnection::sessionBus().asyncCall(HostQuery(), kQueryMs), &queries_);
+  auto* pending =
+      new QDBusPendingCallWatcher(Bus().asyncCall(HostQuery(), kQueryMs), queries_.get());
   QObject::connect(pending, &QDBusPendingCallWatcher::finished,
                    [this, serial](QDBusPendingCallWatcher* call) {
                      call->deleteLater();
@@ -184,16 +195,20 @@ void SniHost::Query() {
                    });
 }
 
-void SniHost::SetPresent(bool present) {
-  if (present == present_) {
-    return;
+void SniHost::SetPresent(bool host) {
+  host_ = host;
+  Changed();
+}
+
+void SniHost::Changed() {
+  if (Present() != reported_) {
+    reported_ = Present();
+    Context::Get().Tray().DesktopChanged(/*new_manager=*/false);
   }
-  present_ = present;
-  Context::Get().Tray().DesktopChanged(/*new_manager=*/false);
 }
 
 std::unique_ptr<IconView> SniHost::MakeIcon(Key key) {
-  return std::make_unique<SniIcon>(key);
+  return MakeSniIcon(key, {[this](Key refused) { Refused(refused); }, [this] { Read(); }});
 }
 
 }  // namespace qtbackend::tray

@@ -134,6 +134,36 @@ vm_proxied_icon_at() {
   read -r IX IY _ <<<"$at"
 }
 
+# vm_sni_service: the bus name of the item the watcher lists last (ours: the only one).
+vm_sni_service() {
+  dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
+    org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher \
+    string:RegisteredStatusNotifierItems 2>/dev/null | awk '/string "/ {print $2}' | tr -d '"' |
+    tail -1 | cut -d/ -f1
+}
+# vm_sni_property NAME: the item's property NAME as gdbus prints it.
+vm_sni_property() {
+  local service
+  service=$(vm_sni_service)
+  [ -n "$service" ] || return 1
+  gdbus call --session -d "$service" -o /StatusNotifierItem \
+    -m org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem "$1"
+}
+# vm_sni_reads_right: the item's title, its menu on either press, and its tooltip: the tip,
+# then the icon's longer text (whatever the program gives; logged).
+vm_sni_reads_right() {
+  local title is_menu tip
+  title=$(vm_sni_property Title) || vm_fail "no Title of the item"
+  [ "$title" = "(<'Vellomira'>,)" ] || vm_fail "the item's Title reads $title"
+  is_menu=$(vm_sni_property ItemIsMenu) || vm_fail "no ItemIsMenu of the item"
+  [ "$is_menu" = "(<true>,)" ] || vm_fail "the item's ItemIsMenu reads $is_menu"
+  tip=$(vm_sni_property ToolTip) || vm_fail "no ToolTip of the item"
+  [[ $tip == "(<('', [("* ]] || vm_fail "the tooltip has no pictures: ${tip:0:80}"
+  [[ $tip =~ \],\ \'$VM_TITLE\',\ \'([^\']*)\'\)\>,\)$ ]] ||
+    vm_fail "the tooltip's title is not '$VM_TITLE': ...${tip: -120}"
+  vm_log "the item: Title Vellomira, ItemIsMenu, tooltip '$VM_TITLE' / '${BASH_REMATCH[1]}'"
+}
+
 # vm_watch_menus: records every dbusmenu call and reply on the bus in $VM_WORK/monitor.log.
 vm_watch_menus() {
   vm_spawn monitor dbus-monitor --session "interface='com.canonical.dbusmenu'" "type='method_return'"
@@ -185,8 +215,9 @@ vm_host_menu_item() {
 # draw there as a StatusNotifierItem of its own in the statusnotifier plugin beside it.
 vm_host_session() {
   local host=$1 route=$2 today="2026-12-20" start_host menu_name wm off_bus=0 drawn=self
+  local left_menu=program
   case $host/$route in
-    xfce/sni) drawn=host ;;
+    xfce/sni) drawn=host left_menu=host ;;
     xfce/xembed) off_bus=1 ;;
     lxqt/sni) drawn=host; vm_lxqt_panel_config statusnotifier ;;
     lxqt/xembed) off_bus=1 drawn=host; vm_lxqt_panel_config statusnotifier tray ;;
@@ -239,14 +270,24 @@ vm_host_session() {
   vm_wait 20 "today's icon in the panel by the $route route" on_route 01-icon
   vm_wait 15 "the window hidden after the start-up walk" vm_form_hidden
   no_window
+  [ "$route" != sni ] || vm_sni_reads_right
 
-  # Left press: the program's menu.
+  # Left press: one menu. A panel that draws an item's menu on a left press as on a right
+  # one (ItemIsMenu: xfce4-panel) shows its own; one that activates the item on a left
+  # press whatever it says (lxqt-panel 1.2) gets the program's at the icon.
   icon_point
   vm_click "$PX" "$PY"
-  vm_wait 5 "the program's menu on a left press" vm_menu_open
+  if [ "$left_menu" = host ]; then
+    vm_wait 5 "the panel's menu on a left press" vm_host_menu_window "$menu_name"
+    vm_wait 5 "the panel read Open, a separator, Exit" vm_host_read_menu
+    vm_menu_open && vm_fail "the program opened its own menu besides the panel's"
+  else
+    vm_wait 5 "the program's menu on a left press" vm_menu_open
+    vm_host_menu_window "$menu_name" >/dev/null && vm_fail "the panel opened its menu besides the program's"
+  fi
   vm_shot 02-left-menu >/dev/null
   xdotool key Escape
-  vm_wait 5 "the menu closed" eval '! vm_menu_open'
+  vm_wait 5 "the menu closed" eval '! vm_menu_open && ! vm_host_menu_window "$menu_name" >/dev/null'
   # Away and back: a move onto the point the pointer is at already never ends its --sync.
   xdotool mousemove --sync 512 300
 

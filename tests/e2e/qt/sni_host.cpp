@@ -11,6 +11,17 @@
 // Started with --late-host, it owns the watcher's name but says no host is registered
 // until the command "host", which registers one and says so with
 // StatusNotifierHostRegistered, as a desktop whose watcher starts before its panel.
+// As a host does, it reads each item's properties (GetAll) as soon as the item has
+// registered, and prints "read SERVICE". Started with --unlisted, it says a host is
+// registered and takes items, but neither lists nor reads them; with --unread it lists
+// them but reads none, as a desktop's watcher left running without its panel; "host"
+// then says a host registered, and the items are listed and read.
+//
+// Started with --host-only, it owns no watcher: it registers as a host with the watcher
+// on the bus (a real one) and reads every item that watcher lists, now and as they come.
+//
+// "item" prints the Title of the last item and its ToolTip ("title T", "tooltip-title T",
+// "tooltip-description D", "tooltip-pixmaps N") and its ItemIsMenu ("is-menu B").
 //
 // Prints "registered SERVICE" for each item and "ok" after each command.
 #include <unistd.h>
@@ -25,11 +36,25 @@
 #include <QImage>
 #include <QSocketNotifier>
 #include <QTextStream>
+#include <QTimer>
 #include <cstdio>
 
 namespace {
 
 const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+
+// A host's first look at a new item: all its properties, as every host reads them.
+void ReadItem(const QString& service) {
+  QDBusMessage get =
+      QDBusMessage::createMethodCall(service.section('/', 0, 0), "/StatusNotifierItem",
+                                     "org.freedesktop.DBus.Properties", "GetAll");
+  get << QStringLiteral("org.kde.StatusNotifierItem");
+  const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, 5000);
+  if (reply.type() == QDBusMessage::ReplyMessage) {
+    std::printf("read %s\n", qPrintable(service));
+    std::fflush(stdout);
+  }
+}
 
 class Watcher final : public QDBusVirtualObject {
  public:
@@ -78,6 +103,9 @@ class Watcher final : public QDBusVirtualObject {
                                                        "StatusNotifierItemRegistered");
       signal << service;
       connection.send(signal);
+      if (host_registered && reading) {
+        ReadItem(service);
+      }
       return true;
     }
     if (member == "RegisterStatusNotifierHost") {
@@ -89,7 +117,7 @@ class Watcher final : public QDBusVirtualObject {
 
   QVariant Property(const QString& name) const {
     if (name == "RegisteredStatusNotifierItems")
-      return items;
+      return listed ? items : QStringList();
     if (name == "IsStatusNotifierHostRegistered")
       return host_registered;
     if (name == "ProtocolVersion")
@@ -99,6 +127,8 @@ class Watcher final : public QDBusVirtualObject {
 
   QStringList items;
   bool host_registered = true;
+  bool listed = true;
+  bool reading = true;
 };
 
 QDBusMessage CallItem(const QString& service, const QString& interface, const QString& method,
@@ -182,6 +212,47 @@ bool Choose(const QString& service, int id) {
              .type() == QDBusMessage::ReplyMessage;
 }
 
+QVariant ItemProperty(const QString& service, const QString& name) {
+  const QDBusMessage reply =
+      CallItem(service, "org.freedesktop.DBus.Properties", "Get",
+               {QStringLiteral("org.kde.StatusNotifierItem"), name});
+  return reply.type() == QDBusMessage::ReplyMessage
+             ? reply.arguments().value(0).value<QDBusVariant>().variant()
+             : QVariant();
+}
+
+// The item's Title, ToolTip (s, a(iiay), s, s) and ItemIsMenu.
+bool PrintItem(const QString& service) {
+  const QVariant title = ItemProperty(service, "Title");
+  const QVariant tip = ItemProperty(service, "ToolTip");
+  const QVariant is_menu = ItemProperty(service, "ItemIsMenu");
+  if (!title.isValid() || !tip.isValid() || !is_menu.isValid()) {
+    return false;
+  }
+  std::printf("title %s\n", qPrintable(title.toString()));
+  const QDBusArgument arg = tip.value<QDBusArgument>();
+  QString icon_name, tip_title, description;
+  int pixmaps = 0;
+  arg.beginStructure();
+  arg >> icon_name;
+  arg.beginArray();
+  while (!arg.atEnd()) {
+    int width = 0, height = 0;
+    QByteArray bytes;
+    arg.beginStructure();
+    arg >> width >> height >> bytes;
+    arg.endStructure();
+    ++pixmaps;
+  }
+  arg.endArray();
+  arg >> tip_title >> description;
+  arg.endStructure();
+  std::printf("tooltip-title %s\ntooltip-description %s\ntooltip-pixmaps %d\n",
+              qPrintable(tip_title), qPrintable(description), pixmaps);
+  std::printf("is-menu %s\n", is_menu.toBool() ? "true" : "false");
+  return true;
+}
+
 bool SaveIcon(const QString& service, const QString& file) {
   const QDBusMessage reply =
       CallItem(service, "org.freedesktop.DBus.Properties", "Get",
@@ -216,6 +287,41 @@ bool SaveIcon(const QString& service, const QString& file) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QDBusConnection bus = QDBusConnection::sessionBus();
+  if (app.arguments().contains("--host-only")) {
+    // The slot of the watcher's signal is this timer's start() (no moc here).
+    QTimer look;
+    look.setSingleShot(true);
+    QStringList seen;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+      QDBusMessage get = QDBusMessage::createMethodCall(
+          kWatcher, "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties", "Get");
+      get << kWatcher << QStringLiteral("RegisteredStatusNotifierItems");
+      const QDBusMessage reply = bus.call(get, QDBus::Block, 5000);
+      const QStringList items = qdbus_cast<QStringList>(
+          reply.arguments().value(0).value<QDBusVariant>().variant());
+      for (const QString& item : items) {
+        if (!seen.contains(item)) {
+          seen.push_back(item);
+          ReadItem(item);
+        }
+      }
+    });
+    bus.connect(kWatcher, "/StatusNotifierWatcher", kWatcher, "StatusNotifierItemRegistered",
+                &look, SLOT(start()));
+    const QString name = QStringLiteral("org.kde.StatusNotifierHost-%1").arg(getpid());
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        kWatcher, "/StatusNotifierWatcher", kWatcher, "RegisterStatusNotifierHost");
+    call << name;
+    if (!bus.registerService(name) ||
+        bus.call(call, QDBus::Block, 5000).type() != QDBusMessage::ReplyMessage) {
+      std::fprintf(stderr, "sni_host: no watcher to register with\n");
+      return 1;
+    }
+    std::printf("hosting\n");
+    std::fflush(stdout);
+    look.start();
+    return QCoreApplication::exec();
+  }
   Watcher watcher;
   if (!bus.registerVirtualObject("/StatusNotifierWatcher", &watcher) ||
       !bus.registerService(kWatcher)) {
@@ -223,6 +329,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   watcher.host_registered = !app.arguments().contains("--late-host");
+  watcher.listed = !app.arguments().contains("--unlisted");
+  watcher.reading = watcher.listed && !app.arguments().contains("--unread");
   std::printf("watching\n");
   std::fflush(stdout);
   QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
@@ -237,6 +345,13 @@ int main(int argc, char** argv) {
     const QStringList words = QString::fromLocal8Bit(line).trimmed().split(' ');
     if (words.value(0) == "host") {
       watcher.host_registered = true;
+      watcher.listed = true;
+      if (!watcher.reading) {
+        watcher.reading = true;
+        for (const QString& item : watcher.items) {
+          ReadItem(item);
+        }
+      }
       bus.send(QDBusMessage::createSignal("/StatusNotifierWatcher", kWatcher,
                                           "StatusNotifierHostRegistered"));
       std::printf("ok\n");
@@ -246,11 +361,21 @@ int main(int argc, char** argv) {
       const QString method = words[0] == "activate" ? "Activate" : "ContextMenu";
       const QDBusMessage reply = CallItem(watcher.items.last(), "org.kde.StatusNotifierItem",
                                           method, {words.value(1).toInt(), words.value(2).toInt()});
-      std::printf("%s\n", reply.type() == QDBusMessage::ReplyMessage ? "ok" : "failed");
+      // An item that is a menu answers an activation with an error: answered all the same.
+      if (reply.type() == QDBusMessage::ErrorMessage) {
+        std::printf("answer %s\n", qPrintable(reply.errorName()));
+      }
+      const bool answered = reply.type() == QDBusMessage::ReplyMessage ||
+                            (reply.type() == QDBusMessage::ErrorMessage &&
+                             reply.errorName() != "org.freedesktop.DBus.Error.NoReply" &&
+                             reply.errorName() != "org.freedesktop.DBus.Error.ServiceUnknown");
+      std::printf("%s\n", answered ? "ok" : "failed");
     } else if (words.value(0) == "menu") {
       std::printf("%s\n", PrintMenu(watcher.items.last()) ? "ok" : "failed");
     } else if (words.value(0) == "choose") {
       std::printf("%s\n", Choose(watcher.items.last(), words.value(1).toInt()) ? "ok" : "failed");
+    } else if (words.value(0) == "item") {
+      std::printf("%s\n", PrintItem(watcher.items.last()) ? "ok" : "failed");
     } else if (words.value(0) == "icon") {
       std::printf("%s\n", SaveIcon(watcher.items.last(), words.value(1)) ? "ok" : "failed");
     }
