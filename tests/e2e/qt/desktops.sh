@@ -226,6 +226,7 @@ vm_gnome_icon_at() {
   at=${at//\"/}
   # A button just made has no place yet ("NaN NaN").
   [[ $at =~ ^[0-9]+\ [0-9]+$ ]] || return 1
+  # shellcheck disable=SC2034  # IX IY: read by the scripts that source this
   read -r IX IY <<<"$at"
 }
 # The labels of the item's menu in the shell, "-" for a separator, when it is open.
@@ -246,6 +247,7 @@ vm_gnome_menu_item_at() {
     return Math.round(x + w / 2) + ' ' + Math.round(y + h / 2); })()") || return 1
   at=${at//\"/}
   [[ $at =~ ^[0-9]+\ [0-9]+$ ]] || return 1
+  # shellcheck disable=SC2034  # MX MY: read by the scripts that source this
   read -r MX MY <<<"$at"
 }
 

@@ -102,6 +102,7 @@ case $mode in
   *) vm_fail "unknown mode $mode" ;;
 esac
 vm_shot 02-no-host >/dev/null
+# shellcheck disable=SC2034  # read inside the eval of the wait below
 before=$(registrations)
 
 # A host registers: the item is registered (again), listed and read; no tray icon beside

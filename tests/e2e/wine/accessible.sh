@@ -118,8 +118,9 @@ expect "the Exit button" 'client "Exit" [focusable]'
 unnamed=$(sed 's/^ *//' "$TREE" | grep -E '^graphic ""' || true)
 [ -z "$unnamed" ] || vm_fail "an unnamed picture is read: $unnamed"
 photograph_reads() {  # DATE: the photograph named by the date's phase in words
-  local words
-  words=$(vm_wine_probe words $(date -d "$1" '+%Y %-m %-d'))
+  local words ymd
+  read -ra ymd <<<"$(date -d "$1" '+%Y %-m %-d')"
+  words=$(vm_wine_probe words "${ymd[@]}")
   matches "graphic \"$(quoted "$words")\"$described \[[a-z,]*\]"
 }
 if matches 'pane "" \[[a-z,]*\]'; then

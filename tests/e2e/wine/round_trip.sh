@@ -13,7 +13,7 @@ title="Vellomira V1.5"
 today=${VM_TODAY:-2025-02-03}
 VM_TIME_SHIFT=$(($(date -d "$today 12:00" +%s) - $(date +%s)))
 vm_wine_begin "${VM_ARTIFACTS:-}"
-read -r year month day <<<"$(date -d "$today" '+%Y %-m %-d')"
+read -r year month _ <<<"$(date -d "$today" '+%Y %-m %-d')"
 
 # Start-up makes three adds; the retries after 1, 3, 7, 15, 31 and 61 s are refused too
 # (within reach at 61 s), the one after 91 s is let through.
