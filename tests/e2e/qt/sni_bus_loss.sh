@@ -72,6 +72,6 @@ vm_shot 02-within-reach >/dev/null
 
 bus_start 3
 vm_wait 20 "the item registered on the third bus" registered 3
-vm_wait 10 "the window off the taskbar again" skip_taskbar
+vm_wait 10 "the window hidden in the item again, no taskbar entry left" vm_form_hidden
 exec 7>&-
 vm_log "pass"

@@ -124,7 +124,8 @@ else
   vm_wait 10 "the item read by the host" grep -q '^read ' "$VM_WORK/host.log"
 fi
 vm_wait 10 "no tray icon beside the item" vm_icon_gone
-vm_wait 10 "the window off the taskbar" skip_taskbar
+# The user never opened the window: it goes back into the icon, off the taskbar.
+vm_wait 10 "the window hidden in the item, no taskbar entry left" vm_form_hidden
 [ "$mode" != unlisted-xembed ] || no_window
 vm_shot 03-host >/dev/null
 [ "$mode" = kded ] || exec 7>&-
