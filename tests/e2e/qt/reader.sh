@@ -54,9 +54,8 @@ tab_to() {
 # read_day DATE TIME DAYNAME NEXTNAME LEAVE: one run of the program on DATE.
 read_day() {
   local date=$1 name=$3 next=$4 leave=$5
-  local year=${date%%-*} month day words next_words events
+  local year=${date%%-*} month words next_words events
   month=$((10#$(echo "$date" | cut -d- -f2)))
-  day=$((10#${date##*-}))
   MONTH_NAME=$(date -d "$date" +%B)
   vm_expect "$date"
   words=$(words_of "$date")
