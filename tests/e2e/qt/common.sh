@@ -54,13 +54,21 @@ vm_form_window() {
   ids=$(vm_find vellomira "$VM_TITLE")
   vm_first "$ids"
 }
-# The popup menu: the program's one other top-level window.
+# The popup menu: the program's one other top-level window but a tooltip. The icon's
+# tooltip is a window of the program too, and shows whenever the pointer rests on the
+# icon: taken for the menu, a click meant for Exit lands on the tip.
 vm_menu_window() {
-  local all form others
+  local all form w type
   all=$(vm_program_windows) || true
   form=$(vm_form_window)
-  others=$(grep -vx -e "$form" <<<"$all") || true
-  vm_first "$others"
+  for w in $all; do
+    [ "$w" != "$form" ] || continue
+    type=$(xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null) || true
+    [[ $type != *_NET_WM_WINDOW_TYPE_TOOLTIP* ]] || continue
+    echo "$w"
+    return 0
+  done
+  return 0
 }
 # Windows of the program on screen other than the icon.
 vm_program_windows() { xdotool search --onlyvisible --classname '^vellomira$' 2>/dev/null; }
