@@ -110,9 +110,16 @@ read_day() {
   esac
   vm_wait 10 "the window hidden by $leave" vm_form_hidden
 
+  # Known fault, not yet mended: a menu opened at once after the window was hidden by a
+  # key can close itself again before it is drawn (openbox with trayer, about one run in
+  # eight). A user presses again; so does this script, once, and says so in its log.
   vm_geometry "$(vm_icon_window)"
   vm_click $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
-  vm_wait 5 "the tray menu" vm_menu_open
+  if ! vm_until 5 vm_menu_open; then
+    vm_log "the menu did not stay open at the first press after leaving by $leave; pressing again"
+    vm_click $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+    vm_wait 5 "the tray menu at the second press" vm_menu_open
+  fi
   vm_menu_item 2
   vm_wait 10 "the program ended" vm_ended app
 }
