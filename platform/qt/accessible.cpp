@@ -71,7 +71,21 @@ void AddLabelledBy(ui::TControl& control, QAccessible::Relation match, Relations
 
 // ---- Graphic children: labels and named pictures, drawn by their parent
 
-class GraphicAccessible final : public QAccessibleInterface {
+// What every interface of a thing painted by its parent has in common: no object, no
+// children, a text that a reader cannot change.
+class PaintedLeaf : public QAccessibleInterface {
+ public:
+  QObject* object() const override { return nullptr; }
+  Relations relations(QAccessible::Relation /*match*/) const override { return {}; }
+  QAccessibleInterface* focusChild() const override { return nullptr; }
+  QAccessibleInterface* childAt(int /*x*/, int /*y*/) const override { return nullptr; }
+  QAccessibleInterface* child(int /*index*/) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface* /*child*/) const override { return -1; }
+  void setText(QAccessible::Text /*t*/, const QString& /*text*/) override {}
+};
+
+class GraphicAccessible final : public PaintedLeaf {
  public:
   GraphicAccessible(QWidget& host, ui::TWinControl& owner, ui::TControl& control)
       : host_(&host), owner_(owner), control_(control) {}
@@ -81,7 +95,6 @@ class GraphicAccessible final : public QAccessibleInterface {
     return !host_.isNull() && std::find(owner_.Controls().begin(), owner_.Controls().end(),
                                         &control_) != owner_.Controls().end();
   }
-  QObject* object() const override { return nullptr; }
   QWindow* window() const override {
     return host_.isNull() ? nullptr : host_->window()->windowHandle();
   }
@@ -97,14 +110,9 @@ class GraphicAccessible final : public QAccessibleInterface {
     AddLabelledBy(control_, match, out);
     return out;
   }
-  QAccessibleInterface* focusChild() const override { return nullptr; }
-  QAccessibleInterface* childAt(int /*x*/, int /*y*/) const override { return nullptr; }
   QAccessibleInterface* parent() const override {
     return host_.isNull() ? nullptr : QAccessible::queryAccessibleInterface(host_.data());
   }
-  QAccessibleInterface* child(int /*index*/) const override { return nullptr; }
-  int childCount() const override { return 0; }
-  int indexOfChild(const QAccessibleInterface* /*child*/) const override { return -1; }
 
   QString text(QAccessible::Text t) const override {
     switch (t) {
@@ -119,7 +127,6 @@ class GraphicAccessible final : public QAccessibleInterface {
         return {};
     }
   }
-  void setText(QAccessible::Text /*t*/, const QString& /*text*/) override {}
 
   QRect rect() const override {
     if (host_.isNull()) {
@@ -280,21 +287,13 @@ class PanelAccessible final : public QAccessibleWidget {
 class CalendarAccessible;
 
 // A day name over a column.
-class HeaderCell final : public QAccessibleInterface {
+class HeaderCell final : public PaintedLeaf {
  public:
   HeaderCell(CalendarAccessible& table, int column) : table_(table), column_(column) {}
   bool isValid() const override;
-  QObject* object() const override { return nullptr; }
   QWindow* window() const override;
-  Relations relations(QAccessible::Relation /*match*/) const override { return {}; }
-  QAccessibleInterface* focusChild() const override { return nullptr; }
-  QAccessibleInterface* childAt(int /*x*/, int /*y*/) const override { return nullptr; }
   QAccessibleInterface* parent() const override;
-  QAccessibleInterface* child(int /*index*/) const override { return nullptr; }
-  int childCount() const override { return 0; }
-  int indexOfChild(const QAccessibleInterface* /*child*/) const override { return -1; }
   QString text(QAccessible::Text t) const override;
-  void setText(QAccessible::Text /*t*/, const QString& /*text*/) override {}
   QRect rect() const override;
   QAccessible::Role role() const override { return QAccessible::ColumnHeader; }
   QAccessible::State state() const override {
@@ -309,22 +308,14 @@ class HeaderCell final : public QAccessibleInterface {
 };
 
 // One cell of a week row: a day of the month shown, or blank.
-class DayCell final : public QAccessibleInterface, public QAccessibleTableCellInterface {
+class DayCell final : public PaintedLeaf, public QAccessibleTableCellInterface {
  public:
   DayCell(CalendarAccessible& table, int row, int column)
       : table_(table), row_(row), column_(column) {}
   bool isValid() const override;
-  QObject* object() const override { return nullptr; }
   QWindow* window() const override;
-  Relations relations(QAccessible::Relation /*match*/) const override { return {}; }
-  QAccessibleInterface* focusChild() const override { return nullptr; }
-  QAccessibleInterface* childAt(int /*x*/, int /*y*/) const override { return nullptr; }
   QAccessibleInterface* parent() const override;
-  QAccessibleInterface* child(int /*index*/) const override { return nullptr; }
-  int childCount() const override { return 0; }
-  int indexOfChild(const QAccessibleInterface* /*child*/) const override { return -1; }
   QString text(QAccessible::Text t) const override;
-  void setText(QAccessible::Text /*t*/, const QString& /*text*/) override {}
   QRect rect() const override;
   QAccessible::Role role() const override { return QAccessible::Cell; }
   QAccessible::State state() const override;
