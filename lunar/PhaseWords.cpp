@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "calendar_rules.h"
 #include "lunar.h"
 
 namespace lunar {
@@ -80,16 +81,6 @@ std::string_view PrincipalPhaseName(PrincipalPhase phase) {
   return {};
 }
 
-std::string_view MonthName(int month) {
-  static constexpr std::array<std::string_view, 12> kNames = {
-      "January", "February", "March",     "April",   "May",      "June",
-      "July",    "August",   "September", "October", "November", "December"};
-  if (month < 1 || month > 12) {
-    return {};
-  }
-  return kNames[static_cast<std::size_t>(month - 1)];
-}
-
 std::optional<NextPhase> NextPrincipalPhase(Date date) {
   Date month{1, date.month, date.year};
   int from = date.day;
@@ -126,7 +117,7 @@ std::string PhaseInWords(Date date) {
     words += " on ";
     words += std::to_string(next->On.day);
     words += ' ';
-    words += MonthName(next->On.month);
+    words += calendar_rules::MonthName(next->On.month);
     words += ' ';
     words += std::to_string(next->On.year);
   }

@@ -21,9 +21,6 @@ std::string_view PhaseName(int pictureIndex);
 // The principal phase as it stands inside a sentence: "new moon", "first quarter", ...
 std::string_view PrincipalPhaseName(PrincipalPhase phase);
 
-// "January" .. "December" for month 1..12; empty outside.
-std::string_view MonthName(int month);
-
 struct NextPhase {
   PrincipalPhase Phase = PrincipalPhase::NewMoon;
   Date On;

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "ArtworkTable.h"
-#include "PhaseWords.h"
 #include "TForm1.h"
 #include "assets.h"
+#include "calendar_rules.h"
 #include "texts.h"
 
 namespace window {
@@ -335,7 +335,7 @@ void TForm1::NameForReaders() {
   ListBox2->SetAccessibleName("Month");
   std::vector<std::string> months;
   for (int month = 1; month <= 12; ++month) {
-    months.emplace_back(lunar::MonthName(month));
+    months.emplace_back(calendar_rules::MonthName(month));
   }
   ListBox2->SetItemDescriptions(std::move(months));
   Calendar->SetAccessibleName("Day");

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "backend.h"
+#include "calendar_rules.h"
 #include "exceptions.h"
 
 namespace ui {
@@ -10,11 +11,6 @@ namespace ui {
 namespace {
 
 constexpr std::array<const char*, 7> kDayNames = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-constexpr std::array<const char*, 7> kLongDayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                                      "Thursday", "Friday", "Saturday"};
-constexpr std::array<const char*, 12> kMonthNames = {
-    "January", "February", "March",     "April",   "May",      "June",
-    "July",    "August",   "September", "October", "November", "December"};
 
 int Normalized(int weekday) {
   return ((weekday % 7) + 7) % 7;
@@ -99,7 +95,7 @@ std::string TCalendar::LongDayName(int column) const {
   if (column < 0 || column >= kColumns) {
     return {};
   }
-  return kLongDayNames[static_cast<std::size_t>(Normalized(StartOfWeek + column))];
+  return calendar_rules::WeekdayName(Normalized(StartOfWeek + column));
 }
 
 std::string TCalendar::DateName(int day) const {
@@ -107,9 +103,8 @@ std::string TCalendar::DateName(int day) const {
     return {};
   }
   const int weekday = civil::Weekday(date_.Year, date_.Month, day);  // [0, 6], 0 = Sunday
-  return std::string(kLongDayNames[static_cast<std::size_t>(weekday)]) + " " + std::to_string(day) +
-         " " + kMonthNames[static_cast<std::size_t>(date_.Month - 1)] + " " +
-         std::to_string(date_.Year);
+  return std::string(calendar_rules::WeekdayName(weekday)) + " " + std::to_string(day) + " " +
+         calendar_rules::MonthName(date_.Month) + " " + std::to_string(date_.Year);
 }
 
 CalendarDate TCalendar::Today() {

@@ -1,8 +1,8 @@
-#include <array>
 #include <cstdint>
 #include <string>
 
 #include "calendar_grid.h"
+#include "calendar_rules.h"
 #include "context.h"
 #include "painting.h"
 #include "peers.h"
@@ -15,18 +15,10 @@ namespace {
 constexpr int kRows = ui::CalendarGrid::kRows;
 constexpr int kColumns = ui::CalendarGrid::kColumns;
 
-// The column headers' identities for a reader (their names come from the calendar).
-constexpr std::array<const char*, 7> kDayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                                  "Thursday", "Friday", "Saturday"};
-constexpr std::array<const char*, 12> kMonthNames = {
-    "January", "February", "March",     "April",   "May",      "June",
-    "July",    "August",   "September", "October", "November", "December"};
-
 std::string MonthAndYear(const ui::TCalendar& calendar) {
-  return std::string(kMonthNames[static_cast<std::size_t>(calendar.Month() - 1)]) + " " +
+  return std::string(calendar_rules::MonthName(calendar.Month())) + " " +
          std::to_string(calendar.Year());
 }
-
 
 }  // namespace
 
@@ -87,7 +79,8 @@ std::vector<AccessibleItem> CalendarPeer::Items() const {
     header.Name = calendar_.LongDayName(column);
     header.State = STATE_SYSTEM_READONLY;
     header.Bounds = ToRect(grid.HeaderCell(column));
-    header.Source = &kDayNames[static_cast<std::size_t>(column)];
+    // Headers stand for -1..-7, beside the days' 1..31.
+    header.Source = reinterpret_cast<const void*>(static_cast<std::intptr_t>(-1 - column));
     items.push_back(std::move(header));
   }
   const int days = ui::DaysInMonth(calendar_.Year(), calendar_.Month());

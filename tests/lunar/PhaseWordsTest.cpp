@@ -5,6 +5,7 @@
 
 #include "PhaseWords.h"
 #include "TestCalendar.h"
+#include "calendar_rules.h"
 #include "lunar.h"
 
 namespace {
@@ -63,10 +64,10 @@ TEST(PhaseInWords, DatesAcrossMonthAndYearEnds) {
 }
 
 TEST(PhaseInWords, MonthNames) {
-  EXPECT_EQ(lunar::MonthName(1), "January");
-  EXPECT_EQ(lunar::MonthName(12), "December");
-  EXPECT_EQ(lunar::MonthName(0), "");
-  EXPECT_EQ(lunar::MonthName(13), "");
+  EXPECT_STREQ(calendar_rules::MonthName(1), "January");
+  EXPECT_STREQ(calendar_rules::MonthName(12), "December");
+  EXPECT_STREQ(calendar_rules::MonthName(0), "");
+  EXPECT_STREQ(calendar_rules::MonthName(13), "");
 }
 
 // Over every day of the years the window offers, the next principal phase is at most 8
