@@ -136,7 +136,8 @@ vm_gnome_extensions() {
 
 # vm_gnome_start x11|wayland: the shell. Without logind it uses its own stand-in where
 # /run/systemd/seats is absent: the shell gets a mount namespace where /run/systemd is
-# empty (as root); elsewhere it must be absent already.
+# empty (as root, where the folder is there: a machine without systemd has none); elsewhere
+# it must be absent already.
 vm_gnome_start() {
   local mode=$1 n=${VM_GNOME_STARTS:-0} args
   VM_GNOME_STARTS=$((n + 1))
@@ -146,7 +147,7 @@ vm_gnome_start() {
     args=(XDG_SESSION_TYPE=wayland gnome-shell --headless --virtual-monitor 1280x800 --wayland-display=wayland-vm)
   fi
   if [ "$(id -u)" -eq 0 ]; then
-    vm_spawn "shell$n" unshare -m sh -c 'mount -t tmpfs none /run/systemd && exec "$@"' sh \
+    vm_spawn "shell$n" unshare -m sh -c '[ ! -d /run/systemd ] || mount -t tmpfs none /run/systemd; exec "$@"' sh \
       "${VM_AS[@]}" env -i "${VM_DESK_ENV[@]}" XDG_CURRENT_DESKTOP=GNOME "${args[@]}"
   else
     vm_spawn "shell$n" env -i "${VM_DESK_ENV[@]}" XDG_CURRENT_DESKTOP=GNOME "${args[@]}"
