@@ -136,8 +136,8 @@ vm_gnome_extensions() {
 
 # vm_gnome_start x11|wayland: the shell. Without logind it uses its own stand-in where
 # /run/systemd/seats is absent: the shell gets a mount namespace where /run/systemd is
-# empty (as root, where the folder is there: a machine without systemd has none); elsewhere
-# it must be absent already.
+# empty (as root, where the folder is there; a machine without systemd, or a chroot, where
+# a mount namespace cannot be made, has none); elsewhere it must be absent already.
 vm_gnome_start() {
   local mode=$1 n=${VM_GNOME_STARTS:-0} args
   VM_GNOME_STARTS=$((n + 1))
@@ -146,15 +146,17 @@ vm_gnome_start() {
   else
     args=(XDG_SESSION_TYPE=wayland gnome-shell --headless --virtual-monitor 1280x800 --wayland-display=wayland-vm)
   fi
-  if [ "$(id -u)" -eq 0 ]; then
-    vm_spawn "shell$n" unshare -m sh -c '[ ! -d /run/systemd ] || mount -t tmpfs none /run/systemd; exec "$@"' sh \
+  if [ "$(id -u)" -eq 0 ] && [ -d /run/systemd ]; then
+    vm_spawn "shell$n" unshare -m sh -c 'mount -t tmpfs none /run/systemd && exec "$@"' sh \
       "${VM_AS[@]}" env -i "${VM_DESK_ENV[@]}" XDG_CURRENT_DESKTOP=GNOME "${args[@]}"
+  elif [ "$(id -u)" -eq 0 ]; then
+    vm_spawn "shell$n" "${VM_AS[@]}" env -i "${VM_DESK_ENV[@]}" XDG_CURRENT_DESKTOP=GNOME "${args[@]}"
   else
     vm_spawn "shell$n" env -i "${VM_DESK_ENV[@]}" XDG_CURRENT_DESKTOP=GNOME "${args[@]}"
   fi
   vm_until 60 vm_gnome_eval_ok ||
     vm_fail "the shell does not answer Eval: $(vm_desk gdbus call --session -d org.gnome.Shell \
-      -o /org/gnome/Shell -m org.gnome.Shell.Extensions.GetExtensionInfo "$VM_GNOME_PROBE" 2>&1 | head -c 600)"
+      -o /org/gnome/Shell -m org.gnome.Shell.Extensions.GetExtensionInfo "$VM_GNOME_PROBE" 2>&1 | head -c 600); the shell said: $(tail -c 600 "$VM_WORK/shell$n.log" 2>/dev/null)"
   vm_wait 30 "the shell started up" vm_gnome_js_true '!Main.layoutManager._startingUp'
   vm_wait 30 "the AppIndicator extension's StatusNotifierWatcher" vm_desk_watcher_up
   # It starts in the overview.
