@@ -206,6 +206,15 @@ vm_start_tray() {
   vm_wait 15 "the notification area ($kind)" vm_tray_present
 }
 
+# vm_watch_wm_states: from now on every change of a top-level window's WM_STATE is kept
+# in $VM_WORK/wm-states (see xtool.py wm-states); vm_had_wm_state WINDOW STATE asks it.
+vm_watch_wm_states() {
+  : >"$VM_WORK/wm-states"
+  vm_spawn wm-states "${VM_XTOOL[@]}" wm-states "$VM_WORK/wm-states"
+  vm_wait 10 "the watch on the window states" grep -qx ready "$VM_WORK/wm-states"
+}
+vm_had_wm_state() { grep -qx "$(($1)) $2" "$VM_WORK/wm-states"; }
+
 # vm_window_by_name NAME: ids of windows whose name is exactly NAME (also unmanaged ones).
 vm_window_by_name() { xdotool search --name "^$1\$" 2>/dev/null; }
 vm_window_visible() {

@@ -17,6 +17,13 @@
                                        prints "x y diff" where REF, framed by MARGIN
                                        black pixels and resized to SIZE, lies within a
                                        mean difference of LIMIT; exit 1 if nowhere
+  xtool.py wm-states OUT               runs until ended: each change of a top-level
+                                       window's WM_STATE, as "WINDOW STATE" lines
+                                       (decimal id; Normal, Iconic, Withdrawn or none)
+                                       appended to OUT, after a first line "ready" once
+                                       it watches the screen. A state held for a moment
+                                       only (the window minimised through a short walk)
+                                       is seen here, where polling can miss it.
 
 A window that is gone (destroyed between the caller finding it and this query) is
 said on stderr, "xtool: window 0x... is gone", and the verb exits 2: callers that walk a
@@ -238,6 +245,63 @@ def find_near(shot, ref, size, limit, x=0, y=0, w=None, h=None, margin=0):
     return 1
 
 
+_SUBSTRUCTURE_NOTIFY = 1 << 19
+_PROPERTY_CHANGE = 1 << 22
+_CREATE_NOTIFY, _PROPERTY_NOTIFY = 16, 28
+_WM_STATES = {0: "Withdrawn", 1: "Normal", 3: "Iconic"}
+
+
+def _wm_state(x, d, window, prop):
+    kind, fmt = ctypes.c_ulong(), ctypes.c_int()
+    count, after, data = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_void_p()
+    status = x.XGetWindowProperty(d, window, prop, 0, 2, 0, prop,
+                                  ctypes.byref(kind), ctypes.byref(fmt), ctypes.byref(count),
+                                  ctypes.byref(after), ctypes.byref(data))
+    state = "none"
+    if status == 0 and data.value:
+        if count.value:
+            value = ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))[0]
+            state = _WM_STATES.get(value, str(value))
+        x.XFree(data)
+    return state
+
+
+def wm_states(out):
+    x, d = _xlib()
+    x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+    x.XDefaultRootWindow.restype = ctypes.c_ulong
+    x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+    x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    prop = x.XInternAtom(d, b"WM_STATE", 0)
+    x.XSelectInput(d, x.XDefaultRootWindow(d), _SUBSTRUCTURE_NOTIFY)
+    x.XSync(d, 0)
+    log = open(out, "a", buffering=1)
+    log.write("ready\n")
+    last = {}
+
+    def note(window):
+        state = _wm_state(x, d, window, prop)
+        if last.get(window, "none") != state:
+            last[window] = state
+            log.write(f"{window} {state}\n")
+
+    # XEvent is a union of 24 longs; the fields read here are longs at fixed places:
+    # [0] type, [4] the window (parent for CreateNotify), [5] the created window or atom.
+    event = (ctypes.c_long * 24)()
+    while True:
+        x.XNextEvent(d, event)
+        kind = event[0] & 0xFFFFFFFF
+        if kind == _CREATE_NOTIFY:
+            window = event[5] & 0xFFFFFFFFFFFFFFFF
+            x.XSelectInput(d, window, _PROPERTY_CHANGE)
+            # Anything set before the selection took effect is read once here.
+            note(window)
+        elif kind == _PROPERTY_NOTIFY and event[5] == prop:
+            note(event[4] & 0xFFFFFFFFFFFFFFFF)
+        _take_errors()  # a window gone meanwhile is no fault of the watch
+
+
 def main(argv):
     if len(argv) < 2:
         sys.exit(__doc__)
@@ -257,6 +321,8 @@ def main(argv):
         return region_uniform(args[0], *[int(a) for a in args[1:5]])
     elif cmd == "find":
         return find(args[0], args[1], *[int(a) for a in args[2:6]])
+    elif cmd == "wm-states":
+        wm_states(args[0])
     elif cmd == "crop":
         crop(args[0], *[int(a) for a in args[1:5]], args[5])
     else:

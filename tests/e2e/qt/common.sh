@@ -80,6 +80,9 @@ vm_form_shown() { vm_viewable "$(vm_form_window)"; }
 # The window manager's view: Iconic (minimised), Normal, or none for a withdrawn window.
 vm_wm_state() { xprop -id "$1" WM_STATE 2>/dev/null | awk '/window state:/ {print $3}'; }
 vm_form_minimised() { local w; w=$(vm_form_window); [ -n "$w" ] && [ "$(vm_wm_state "$w")" = Iconic ]; }
+# The form Iconic at any moment since vm_watch_wm_states: the minimised start-up, which
+# lasts only as long as the walk and is over before a busy machine's poll comes round.
+vm_form_was_minimised() { local w; w=$(vm_form_window); [ -n "$w" ] && vm_had_wm_state "$w" Iconic; }
 vm_form_hidden() {
   local w
   w=$(vm_form_window)

@@ -31,9 +31,10 @@ host_do() {
   [ "$(grep -x -E 'ok|failed|no item' "$VM_WORK/host.log" | tail -1)" = ok ] || vm_fail "the host could not: $1"
 }
 
+vm_watch_wm_states
 vm_app_start "$today 12:00:00"
 vm_wait 20 "an item registered with the host" grep -q '^registered ' "$VM_WORK/host.log"
-vm_wait 10 "the window minimised at start-up" vm_form_minimised
+vm_wait 10 "the window minimised at start-up" vm_form_was_minimised
 vm_wait 15 "the window hidden after the start-up walk" vm_form_hidden
 [ -z "$(vm_icon_window)" ] || vm_fail "an XEmbed icon was made with no XEmbed tray"
 host_do "icon $VM_WORK/item-icon.png"

@@ -13,13 +13,14 @@ vm_start_xvfb 1024x768x24
 vm_start_wm
 vm_start_tray "$tray"
 vm_expect "$today"
+vm_watch_wm_states
 vm_app_start "$today 08:30:00"
 
 vm_wait 20 "the icon docked" vm_icon_docked
 vm_geometry "$(vm_icon_window)"
 [ "$WIDTH" -ge 16 ] && [ "$HEIGHT" -ge 16 ] || vm_fail "the tray gave the icon a ${WIDTH}x${HEIGHT} slot"
 vm_wait 10 "today's phase icon in the tray" vm_icon_shows 01-startup-icon
-vm_wait 10 "the window minimised at start-up" vm_form_minimised
+vm_wait 10 "the window minimised at start-up" vm_form_was_minimised
 vm_wait 15 "the window hidden after the start-up walk" vm_form_hidden
 for w in $(vm_program_windows); do
   vm_fail "a window of the program is on screen after start-up"

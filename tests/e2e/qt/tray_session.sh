@@ -13,12 +13,13 @@ vm_start_xvfb 1024x768x24
 vm_start_wm
 vm_start_tray "$tray"
 vm_expect "$today"
+vm_watch_wm_states
 vm_app_start "$today 12:00:00"
 
 # Start-up: the icon of today's picture index, and no window once the walk has ended.
 vm_wait 20 "the icon docked" vm_icon_docked
 vm_wait 10 "today's phase icon in the tray" vm_icon_shows 01-startup-icon
-vm_wait 10 "the window minimised at start-up" vm_form_minimised
+vm_wait 10 "the window minimised at start-up" vm_form_was_minimised
 vm_wait 15 "the window hidden after the start-up walk" vm_form_hidden
 for w in $(vm_program_windows); do
   info=$(xwininfo -id "$w" 2>&1) || true
