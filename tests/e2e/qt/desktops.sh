@@ -135,9 +135,10 @@ vm_gnome_extensions() {
 }
 
 # vm_gnome_start x11|wayland: the shell. Without logind it uses its own stand-in where
-# /run/systemd/seats is absent: the shell gets a mount namespace where /run/systemd is
-# empty (as root, where the folder is there; a machine without systemd, or a chroot, where
-# a mount namespace cannot be made, has none); elsewhere it must be absent already.
+# /run/systemd/seats is absent: where it is there, the shell gets a mount namespace in
+# which /run/systemd is empty (as root, where one can be made: in a chroot whose root is
+# no mount point it cannot, and the shell starts as it is); elsewhere it must be absent
+# already.
 vm_gnome_start() {
   local mode=$1 n=${VM_GNOME_STARTS:-0} args
   VM_GNOME_STARTS=$((n + 1))
@@ -146,7 +147,7 @@ vm_gnome_start() {
   else
     args=(XDG_SESSION_TYPE=wayland gnome-shell --headless --virtual-monitor 1280x800 --wayland-display=wayland-vm)
   fi
-  if [ "$(id -u)" -eq 0 ] && [ -d /run/systemd ]; then
+  if [ "$(id -u)" -eq 0 ] && [ -d /run/systemd/seats ] && unshare -m true 2>/dev/null; then
     vm_spawn "shell$n" unshare -m sh -c 'mount -t tmpfs none /run/systemd && exec "$@"' sh \
       "${VM_AS[@]}" env -i "${VM_DESK_ENV[@]}" XDG_CURRENT_DESKTOP=GNOME "${args[@]}"
   elif [ "$(id -u)" -eq 0 ]; then
