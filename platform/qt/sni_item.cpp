@@ -7,6 +7,7 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QElapsedTimer>
@@ -74,8 +75,11 @@ class SniIcon final : public IconView {
   void DescriptionChanged() override;
 
   const ItemLook& Look() const { return look_; }
-  // Someone read the item's properties: a host shows it.
-  void Read() {
+  // `reader` (its connection's unique name) read the item's properties: a host shows it.
+  void Read(const QString& reader) {
+    if (!reader.isEmpty() && !readers_.watchedServices().contains(reader)) {
+      readers_.addWatchedService(reader);
+    }
     read_once_ = true;
     unread_.stop();
     if (refused_) {
@@ -108,6 +112,11 @@ class SniIcon final : public IconView {
   QElapsedTimer menu_asked_;
   bool read_once_ = false;
   QTimer unread_;
+  // Those who read the item, followed until they leave the bus. When the last has gone
+  // (the panel ended), the item waits for a reader again as a new one does: a watcher
+  // that outlives its panel keeps the item listed and says all the same that a host is
+  // there, and nobody else would tell us that nobody shows the item.
+  QDBusServiceWatcher readers_;
   // An activation waiting to see whether the host shows the menu itself.
   QTimer activation_;
   QPoint activation_at_;
@@ -164,7 +173,7 @@ class ItemObject final : public QDBusVirtualObject {
     const QString member = message.member();
     const QVariantList args = message.arguments();
     if (message.interface() == kProperties) {
-      icon_.Read();
+      icon_.Read(message.service());
       const QVariantMap all = ItemProperties(icon_.Look(), DbusMenu::kPath);
       if (member == "GetAll") {
         connection.send(message.createReply(QVariant::fromValue(all)));
@@ -241,6 +250,16 @@ SniIcon::SniIcon(Key key, ItemNews news)
   unread_.setSingleShot(true);
   unread_.setInterval(kHostReadMs);
   QObject::connect(&unread_, &QTimer::timeout, [this] { Refuse(); });
+  readers_.setConnection(bus_);
+  readers_.setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
+  QObject::connect(&readers_, &QDBusServiceWatcher::serviceUnregistered,
+                   [this](const QString& reader) {
+                     readers_.removeWatchedService(reader);
+                     if (readers_.watchedServices().isEmpty() && !refused_) {
+                       read_once_ = false;
+                       unread_.start();
+                     }
+                   });
   // Its answer comes through the event loop, after the record store has set the look,
   // which the host reads at once.
   Register();
@@ -257,6 +276,9 @@ SniIcon::~SniIcon() {
   if (bus_.isConnected()) {
     bus_.unregisterService(service_);
   }
+  // The watch holds the connection too: let go of it before the connection goes.
+  readers_.setWatchedServices({});
+  readers_.setConnection(QDBusConnection(QString()));
   bus_ = QDBusConnection(QString());
   QDBusConnection::disconnectFromBus(connection_name_);
 }

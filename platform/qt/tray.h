@@ -83,6 +83,14 @@ class XEmbedHost {
 
   void Start();
   xcb_window_t Manager() const { return manager_; }
+  // The process of the tray manager, 0 when the X server does not say.
+  uint32_t ManagerPid() const { return manager_pid_; }
+  // A manager that shows nothing itself and hands every icon it takes to the
+  // StatusNotifierItem watcher as an item of its own (a desktop's bridge for older
+  // programs): its icons show only where ours would show on that route. It is known for
+  // one once an item of its process is on the watcher's list; a new manager is not.
+  bool Forwards() const { return forwards_; }
+  void SetForwards();
   const VisualChoice& Visual() const { return visual_; }
   void Register(XEmbedIcon* icon) { icons_.push_back(icon); }
   void Unregister(XEmbedIcon* icon) { std::erase(icons_, icon); }
@@ -95,6 +103,8 @@ class XEmbedHost {
 
   xcb_atom_t selection_ = XCB_NONE;
   xcb_window_t manager_ = XCB_NONE;
+  uint32_t manager_pid_ = 0;
+  bool forwards_ = false;
   VisualChoice visual_;
   std::vector<XEmbedIcon*> icons_;
 };
@@ -118,6 +128,10 @@ class SniHost {
   // The news of an item (sni_item.h ItemNews).
   void Refused(Key key);
   void Read();
+  // Asks the watcher whether the XEmbed tray manager's process has items on its list:
+  // then that manager forwards (XEmbedHost::Forwards). Asked again whenever an item
+  // registers, and when a manager takes the selection.
+  void CheckForwarder();
 
  private:
   bool Connect();
@@ -140,6 +154,8 @@ class SniHost {
   QTimer requery_;
   QTimer lost_;
   QTimer reconnect_;
+  // Its start() is the slot of the watcher's word that an item registered: CheckForwarder.
+  QTimer items_;
   // The parent of the pending queries: none outlives this.
   std::unique_ptr<QObject> queries_;
 };
@@ -149,10 +165,13 @@ class NotificationArea {
  public:
   // Starts watching for tray managers and hosts; called once Qt is up.
   void Start();
-  // The route the desktop offers now: StatusNotifierItem first.
+  // The route the desktop offers now: StatusNotifierItem first; an XEmbed manager that
+  // forwards to it offers nothing of its own.
   Route Preferred() const {
-    return sni_.Present() ? Route::Sni
-                          : (xembed_.Manager() != XCB_NONE ? Route::XEmbed : Route::None);
+    if (sni_.Present()) {
+      return Route::Sni;
+    }
+    return xembed_.Manager() != XCB_NONE && !xembed_.Forwards() ? Route::XEmbed : Route::None;
   }
   bool Present() const { return Preferred() != Route::None; }
   XEmbedHost& XEmbed() { return xembed_; }

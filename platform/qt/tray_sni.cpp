@@ -88,6 +88,9 @@ void SniHost::Start() {
     parked_.clear();
     Query();
   });
+  items_.setSingleShot(true);
+  items_.setInterval(0);
+  QObject::connect(&items_, &QTimer::timeout, [this] { CheckForwarder(); });
   lost_.setSingleShot(true);
   lost_.setInterval(0);
   QObject::connect(&lost_, &QTimer::timeout, [this] { Lost(); });
@@ -96,6 +99,7 @@ void SniHost::Start() {
     if (Connect()) {
       reconnect_.stop();
       Query();
+      CheckForwarder();
     }
   });
   if (!Connect()) {
@@ -106,6 +110,7 @@ void SniHost::Start() {
     host_ = HostRegistered(bus.call(HostQuery(), QDBus::Block, kFirstQueryMs));
   }
   reported_ = Present();
+  CheckForwarder();
 }
 
 bool SniHost::Connect() {
@@ -132,12 +137,16 @@ bool SniHost::Connect() {
                      }
                      if (!new_owner.isEmpty()) {
                        Query();
+                       CheckForwarder();
                      }
                    });
   // A host that registers after its watcher appeared, or one that leaves.
   for (const char* signal : {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"}) {
     bus.connect(kWatcher, kWatcherPath, kWatcher, signal, &requery_, SLOT(start()));
   }
+  // An item registered: perhaps the XEmbed manager's, for an icon it took.
+  bus.connect(kWatcher, kWatcherPath, kWatcher, "StatusNotifierItemRegistered", &items_,
+              SLOT(start()));
   // The bus's own word that it is gone (the daemon ended or the socket broke).
   bus.connect(QString(), "/org/freedesktop/DBus/Local", "org.freedesktop.DBus.Local",
               "Disconnected", &lost_, SLOT(start()));
@@ -193,6 +202,52 @@ void SniHost::Query() {
                        SetPresent(HostRegistered(call->reply()));
                      }
                    });
+}
+
+void SniHost::CheckForwarder() {
+  const uint32_t pid = Context::Get().Tray().XEmbed().ManagerPid();
+  if (!connected_ || pid == 0 || Context::Get().Tray().XEmbed().Forwards()) {
+    return;
+  }
+  // Still the manager asked about, and not known yet to forward.
+  const auto asked = [pid] {
+    const XEmbedHost& xembed = Context::Get().Tray().XEmbed();
+    return xembed.ManagerPid() == pid && !xembed.Forwards();
+  };
+  QDBusMessage get = QDBusMessage::createMethodCall(kWatcher, kWatcherPath,
+                                                    "org.freedesktop.DBus.Properties", "Get");
+  get << QString::fromLatin1(kWatcher) << QStringLiteral("RegisteredStatusNotifierItems");
+  auto* list = new QDBusPendingCallWatcher(Bus().asyncCall(get, kQueryMs), queries_.get());
+  QObject::connect(list, &QDBusPendingCallWatcher::finished, [this, pid, asked](
+                                                                 QDBusPendingCallWatcher* call) {
+    call->deleteLater();
+    if (!asked()) {
+      return;
+    }
+    // Each entry is "service" or "service/path"; the bus names each service's process.
+    const QStringList items = qdbus_cast<QStringList>(
+        call->reply().arguments().value(0).value<QDBusVariant>().variant());
+    for (const QString& item : items) {
+      const QString service = item.section('/', 0, 0);
+      if (service.isEmpty()) {
+        continue;
+      }
+      QDBusMessage ask = QDBusMessage::createMethodCall(
+          "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+          "GetConnectionUnixProcessID");
+      ask << service;
+      auto* owner = new QDBusPendingCallWatcher(Bus().asyncCall(ask, kQueryMs), queries_.get());
+      QObject::connect(owner, &QDBusPendingCallWatcher::finished,
+                       [pid, asked](QDBusPendingCallWatcher* answer) {
+                         answer->deleteLater();
+                         const QDBusMessage reply = answer->reply();
+                         if (asked() && reply.type() == QDBusMessage::ReplyMessage &&
+                             reply.arguments().value(0).toUInt() == pid) {
+                           Context::Get().Tray().XEmbed().SetForwards();
+                         }
+                       });
+    }
+  });
 }
 
 void SniHost::SetPresent(bool host) {

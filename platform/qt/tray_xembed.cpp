@@ -315,6 +315,8 @@ void XEmbedHost::Start() {
 
 void XEmbedHost::Adopt(xcb_window_t manager) {
   manager_ = manager;
+  manager_pid_ = x11::ClientPid(manager);
+  forwards_ = false;
   x11::SelectEvents(manager_, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
   visual_ = {};
   xcb_connection_t* c = x11::Connection();
@@ -354,6 +356,7 @@ bool XEmbedHost::HandleEvent(xcb_generic_event_t* event) {
         }
         Adopt(manager);
         Context::Get().Tray().DesktopChanged(/*new_manager=*/true);
+        Context::Get().Tray().Sni().CheckForwarder();
       }
       return false;
     }
@@ -375,7 +378,19 @@ bool XEmbedHost::HandleEvent(xcb_generic_event_t* event) {
 
 void XEmbedHost::ManagerGone() {
   manager_ = XCB_NONE;
+  manager_pid_ = 0;
+  forwards_ = false;
   // The tray took our icons with it.
+  Context::Get().Tray().DesktopChanged(/*new_manager=*/false);
+}
+
+void XEmbedHost::SetForwards() {
+  if (forwards_ || manager_ == XCB_NONE) {
+    return;
+  }
+  forwards_ = true;
+  // The icons it took show nowhere: they go, and the components hear that the
+  // notification area is not there for them.
   Context::Get().Tray().DesktopChanged(/*new_manager=*/false);
 }
 

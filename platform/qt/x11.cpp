@@ -1,5 +1,7 @@
 #include "x11.h"
 
+#include <xcb/xcbext.h>
+
 #include "context.h"
 
 #include <QAbstractNativeEventFilter>
@@ -251,6 +253,55 @@ void SelectEvents(xcb_window_t window, uint32_t mask) {
   const uint32_t events = attributes->your_event_mask | mask;
   xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &events);
   xcb_flush(c);
+}
+
+uint32_t ClientPid(xcb_window_t window) {
+  xcb_connection_t* c = Connection();
+  if (c == nullptr || window == XCB_NONE) {
+    return 0;
+  }
+  // X-Resource's QueryClientIds (minor 4) for one spec: the client of `window`, asking
+  // for its local process id (mask 2). xcb writes the major opcode and the length into
+  // the header; the version is not asked first, since a server without 1.2 answers the
+  // request with an error, which reads as "not said".
+  static xcb_extension_t resource{"X-Resource", 0};
+  const xcb_query_extension_reply_t* present = xcb_get_extension_data(c, &resource);
+  if (present == nullptr || present->present == 0) {
+    return 0;
+  }
+  constexpr uint8_t kQueryClientIds = 4;
+  constexpr uint32_t kLocalClientPid = 2;
+  uint32_t request[4] = {0, 1, window, kLocalClientPid};  // header, one spec: client, mask
+  iovec parts[3] = {};
+  parts[2] = {request, sizeof request};
+  xcb_protocol_request_t kind{/*count=*/1, &resource, kQueryClientIds, /*isvoid=*/0};
+  xcb_generic_error_t* error = nullptr;
+  Reply<uint8_t> reply(static_cast<uint8_t*>(xcb_wait_for_reply(
+      c, xcb_send_request(c, XCB_REQUEST_CHECKED, parts + 2, &kind), &error)));
+  std::free(error);
+  if (!reply) {
+    return 0;
+  }
+  // The reply: 32 bytes with its added length in words at 4 and the number of ids at 8,
+  // then each id as its spec (client, mask), the value's length in bytes, and the value.
+  const uint8_t* data = reply.get();
+  auto word = [data](std::size_t at) {
+    uint32_t w = 0;
+    std::memcpy(&w, data + at, sizeof w);
+    return w;
+  };
+  const std::size_t end = 32 + 4 * std::size_t{word(4)};
+  const uint32_t count = word(8);
+  std::size_t at = 32;
+  for (uint32_t i = 0; i < count && at + 12 <= end; ++i) {
+    const uint32_t mask = word(at + 4);
+    const uint32_t size = word(at + 8);
+    if (mask == kLocalClientPid && size == 4 && at + 16 <= end) {
+      return word(at + 12);
+    }
+    at += 12 + size;
+  }
+  return 0;
 }
 
 }  // namespace qtbackend::x11

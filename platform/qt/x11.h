@@ -68,6 +68,11 @@ class Filter final : public QAbstractNativeEventFilter {
 // minimised for real, not only asked to be. The handler lives as long as Qt.
 void WatchIconic(QWidget& window, std::function<void()> iconic);
 
+// The process id of the local client that made `window`, as the X server knows it
+// (X-Resource 1.2's client ids); 0 when the server does not say (no such extension, a
+// client over the network, the window gone).
+uint32_t ClientPid(xcb_window_t window);
+
 // Adds events to the ones this client selects on `window`, keeping those selected already.
 void SelectEvents(xcb_window_t window, uint32_t mask);
 

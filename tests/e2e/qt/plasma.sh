@@ -3,9 +3,8 @@
 # system tray, kded5 (the StatusNotifierWatcher, started by the bus) and xembedsniproxy.
 # The icon in the tray at 22 px, pixel for pixel; a left and a right press each give the
 # one menu, Open / separator / Exit; Open shows the window with no taskbar entry and no
-# maximise; Hide; plasmashell restarted three times; Exit with status 0. (plasmashell away
-# for good is not here: kded5's watcher and xembedsniproxy stay, and the program cannot
-# yet tell that neither shows its icon.)
+# maximise; Hide; plasmashell restarted three times; plasmashell away long enough that the
+# window must come within reach, and back; Exit with status 0.
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 . "$(dirname "$0")/hosts.sh"
@@ -110,6 +109,22 @@ for i in 1 2 3; do
     vm_fail "a window of the program came up with plasmashell"
   done
 done
+
+# plasmashell away for good: kded5's watcher still says a host is there and
+# xembedsniproxy still takes XEmbed icons, handing them to that same watcher, so neither
+# shows the icon; the window comes within reach, on the taskbar. plasmashell back: the
+# icon in the tray again, and the window, which the user never opened, hidden again.
+vm_stop plasma
+within_reach() {
+  local w
+  w=$(vm_form_window)
+  [ -n "$w" ] && { vm_form_shown || vm_form_minimised; } && ! vm_has_state "$w" _NET_WM_STATE_SKIP_TASKBAR
+}
+vm_wait 40 "the window within reach with plasmashell gone" within_reach
+vm_shot 06-within-reach >/dev/null
+start_plasma
+vm_wait 30 "the icon back with plasmashell" icon_in_tray 07-back
+vm_wait 10 "the window hidden again" vm_form_hidden
 read -r icon_x icon_y <<<"$IX $IY"
 
 # Exit from Plasma's menu: status 0, and the icon goes.
