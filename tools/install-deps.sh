@@ -18,7 +18,7 @@ base=(build-essential cmake ninja-build pkg-config git file
 run=(qt6-base-dev libxcb1-dev libx11-dev libx11-xcb-dev libxcb-icccm4-dev qt6-wayland
      fonts-liberation xvfb openbox trayer xdotool x11-utils imagemagick
      python3 python3-numpy python3-pil)
-qt=("${run[@]}" tint2 x11-apps libfaketime dbus-daemon appstream strace
+qt=("${run[@]}" tint2 x11-apps xauth libfaketime dbus-daemon appstream strace
     lintian devscripts desktop-file-utils
     xfce4-panel xfwm4 lxqt-panel sway waybar grim
     gnome-shell gnome-shell-extension-appindicator dconf-service dconf-cli libgl1-mesa-dri
@@ -42,7 +42,7 @@ need_run=(/usr/lib/x86_64-linux-gnu/cmake/Qt6/Qt6Config.cmake:qt6-base-dev
           xprop:x11-utils xwininfo:x11-utils xdpyinfo:x11-utils import:imagemagick convert:imagemagick
           /usr/bin/python3:python3
           /usr/lib/python3/dist-packages/numpy:python3-numpy /usr/lib/python3/dist-packages/PIL:python3-pil)
-need_qt=("${need_run[@]}" tint2:tint2
+need_qt=("${need_run[@]}" tint2:tint2 xauth:xauth
          /usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1:libfaketime
          dbus-daemon:dbus-daemon appstreamcli:appstream strace:strace dpkg-deb:dpkg flock:util-linux setsid:util-linux
          lintian:lintian hardening-check:devscripts desktop-file-validate:desktop-file-utils

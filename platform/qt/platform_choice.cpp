@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -101,9 +102,15 @@ X11State ConnectX11() {
   return state;
 }
 
-// Where DISPLAY's server listens on this machine (":N" or "unix:N", a screen after a dot);
-// empty for a display over the network, which is left to xcb alone.
-std::string LocalX11Socket() {
+// Where DISPLAY's server listens on this machine (":N" or "unix:N", a screen after a dot)
+// and that screen's number; empty for a display over the network, which is left to xcb
+// alone, and for a screen part that is no number, which xcb judges.
+struct LocalDisplay {
+  std::string Socket;
+  int Screen = 0;
+};
+
+LocalDisplay LocalX11Display() {
   const std::string display = Env("DISPLAY");
   std::string rest;
   if (display.starts_with(":")) {
@@ -113,51 +120,100 @@ std::string LocalX11Socket() {
   } else {
     return {};
   }
-  const std::string number = rest.substr(0, rest.find('.'));
-  if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) {
+  const auto digits = [](const std::string& text) {
+    return !text.empty() && text.size() <= 6 &&
+           text.find_first_not_of("0123456789") == std::string::npos;
+  };
+  const std::size_t dot = rest.find('.');
+  const std::string number = rest.substr(0, dot);
+  const std::string screen = dot == std::string::npos ? "0" : rest.substr(dot + 1);
+  if (!digits(number) || !digits(screen)) {
     return {};
   }
-  return "/tmp/.X11-unix/X" + number;
+  return {"/tmp/.X11-unix/X" + number, std::stoi(screen)};
 }
 
+// What the server said to a connection setup of our own (protocol 11.0, no
+// authorisation): nothing listens; no answer within the deadline; a refusal (it wants the
+// authorisation that xcb reads from XAUTHORITY, or it hung up); or it let us in, telling
+// how many screens it has.
+struct X11Greeting {
+  enum class Kind { NotListening, Silent, Refused, Accepted } Is = Kind::NotListening;
+  int Screens = 0;
+};
+
 // A server that accepts and never answers would hold xcb_connect, and Qt's after it, for
-// ever. Before xcb is let near it, the socket gets a connection setup of its own (protocol
-// 11.0, no authorisation): any server answers that at once, if only to refuse it. Tried
-// at the abstract address first, as xcb does, then at the file.
-bool X11Silent(const std::string& path) {
+// ever: this asks first, with a deadline, and any server answers it at once, if only to
+// refuse. Tried at the abstract address first, as xcb does, then at the file. A server
+// that lets us in as we are (no authorisation, or one that admits local users) has said
+// all that xcb's own connection would have told.
+X11Greeting Greet(const std::string& path) {
+  using Kind = X11Greeting::Kind;
   for (const bool abstract : {true, false}) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     const std::size_t offset = abstract ? 1 : 0;
     if (path.size() + offset >= sizeof address.sun_path) {
-      return false;
+      return {};
     }
     std::memcpy(address.sun_path + offset, path.data(), path.size());
     const auto size = static_cast<socklen_t>(
         abstract ? offsetof(sockaddr_un, sun_path) + offset + path.size() : sizeof address);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
-      return false;
+      return {};
     }
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), size) != 0) {
       ::close(fd);
       continue;
     }
     constexpr unsigned char kSetup[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    // The answer's status byte (0 failed, 1 success, 2 authenticate) and, on success, the
+    // number of screens at byte 28.
+    constexpr std::size_t kScreensAt = 28;
+    unsigned char answer[kScreensAt + 1] = {};
+    std::size_t got = 0;
     const bool sent =
         ::send(fd, kSetup, sizeof kSetup, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof kSetup);
-    pollfd answer{fd, POLLIN, 0};
-    const bool answered = sent && ::poll(&answer, 1, kX11DeadlineSeconds * 1000) > 0;
+    bool timed_out = false;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(kX11DeadlineSeconds);
+    while (sent && got < sizeof answer) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      pollfd readable{fd, POLLIN, 0};
+      if (left.count() <= 0 || ::poll(&readable, 1, static_cast<int>(left.count())) <= 0) {
+        timed_out = true;
+        break;
+      }
+      const ssize_t n = ::recv(fd, answer + got, sizeof answer - got, 0);
+      if (n <= 0) {
+        break;  // it hung up
+      }
+      got += static_cast<std::size_t>(n);
+      if (answer[0] != 1) {
+        break;  // a refusal needs no more
+      }
+    }
     ::close(fd);
-    return !answered;
+    if (got == sizeof answer && answer[0] == 1) {
+      return {Kind::Accepted, answer[kScreensAt]};
+    }
+    return {!sent || (timed_out && got == 0) ? Kind::Silent : Kind::Refused};
   }
-  return false;  // nothing listens: xcb says so at once
+  return {};  // nothing listens: xcb says so at once
 }
 
 X11State X11Probe() {
-  const std::string local = LocalX11Socket();
-  if (!local.empty() && X11Silent(local)) {
-    return X11State::Silent;
+  const LocalDisplay local = LocalX11Display();
+  if (!local.Socket.empty()) {
+    const X11Greeting greeting = Greet(local.Socket);
+    if (greeting.Is == X11Greeting::Kind::Silent) {
+      return X11State::Silent;
+    }
+    if (greeting.Is == X11Greeting::Kind::Accepted) {
+      return local.Screen < greeting.Screens ? X11State::Answers : X11State::NoScreen;
+    }
   }
   return ConnectX11();
 }
