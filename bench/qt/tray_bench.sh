@@ -89,9 +89,10 @@ done
 start "$bare"
 bare_pid=$PID
 sleep 1
+vm_watch_wm_states 2>>"$VM_WORK/bench.log"
 start "$VM_PROGRAM"
 ours=$PID
-vm_wait 10 "the window minimised at start-up" vm_form_minimised 2>>"$VM_WORK/bench.log"
+vm_wait 10 "the window minimised at start-up" vm_form_was_minimised 2>>"$VM_WORK/bench.log"
 vm_wait 20 "the start-up walk to end" vm_form_hidden 2>>"$VM_WORK/bench.log"
 bare_rss=$(rss_kb "$bare_pid")
 ours_rss=$(rss_kb "$ours")
