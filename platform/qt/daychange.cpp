@@ -52,7 +52,9 @@ class DayChangePeer final : public ui::backend::DayChangePeer {
       QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { OnTimerFd(); });
       Arm();
     }
-    WatchSystemBus();
+    // The system bus is reached from the event loop: its connection (a thread of Qt's and
+    // a round trip) is no part of the start-up that ends with the icon in the tray.
+    QTimer::singleShot(0, &pending_, [this] { WatchSystemBus(); });
   }
   ~DayChangePeer() override {
     notifier_.reset();

@@ -302,7 +302,13 @@ void XEmbedHost::Start() {
   if (!x11::Available()) {
     return;
   }
-  selection_ = x11::Atom(("_NET_SYSTEM_TRAY_S" + std::to_string(x11::ScreenNumber())).c_str());
+  const std::string selection = "_NET_SYSTEM_TRAY_S" + std::to_string(x11::ScreenNumber());
+  // What docking an icon and keeping the windows off the taskbar use, asked together.
+  x11::InternAtoms({selection, "MANAGER", "_NET_SYSTEM_TRAY_OPCODE", "_NET_SYSTEM_TRAY_VISUAL",
+                    "_XEMBED", "_XEMBED_INFO", "_NET_WM_NAME", "UTF8_STRING", "WM_STATE",
+                    "_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER",
+                    "_MOTIF_WM_HINTS"});
+  selection_ = x11::Atom(selection.c_str());
   x11::SelectEvents(x11::Root(), XCB_EVENT_MASK_STRUCTURE_NOTIFY);
   x11::AddEventHandler([this](xcb_generic_event_t* e) { return HandleEvent(e); });
   xcb_connection_t* c = x11::Connection();

@@ -80,6 +80,25 @@ xcb_atom_t Atom(const char* name) {
   return atom;
 }
 
+void InternAtoms(const std::vector<std::string>& names) {
+  std::map<std::string, xcb_atom_t>& cache = Context::Get().X11Atoms;
+  xcb_connection_t* c = Connection();
+  if (c == nullptr) {
+    return;
+  }
+  std::vector<std::pair<const std::string*, xcb_intern_atom_cookie_t>> asked;
+  for (const std::string& name : names) {
+    if (!cache.contains(name)) {
+      asked.emplace_back(&name, xcb_intern_atom(c, 0, static_cast<uint16_t>(name.size()),
+                                                name.data()));
+    }
+  }
+  for (const auto& [name, cookie] : asked) {
+    Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookie, nullptr));
+    cache.emplace(*name, reply ? reply->atom : XCB_NONE);
+  }
+}
+
 namespace {
 
 // The ICCCM states of WM_STATE.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class QWidget;
@@ -29,6 +30,9 @@ xcb_window_t Root();
 // The screen of the display ("_NET_SYSTEM_TRAY_S<screen>").
 int ScreenNumber();
 xcb_atom_t Atom(const char* name);
+// Interns every name not known yet in one go (all the requests, then all the replies), so
+// that the later Atom() of each costs no round trip of its own.
+void InternAtoms(const std::vector<std::string>& names);
 
 // Whether the window manager manages `window` now (WM_STATE Normal or Iconic).
 bool Managed(xcb_window_t window);

@@ -121,6 +121,7 @@ within_reach() {
   [ -n "$w" ] && { vm_form_shown || vm_form_minimised; } && ! vm_has_state "$w" _NET_WM_STATE_SKIP_TASKBAR
 }
 vm_wait 40 "the window within reach with plasmashell gone" within_reach
+vm_log "within reach: WM_STATE $(vm_wm_state "$(vm_form_window)")"
 vm_shot 06-within-reach >/dev/null
 start_plasma
 vm_wait 30 "the icon back with plasmashell" icon_in_tray 07-back
