@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <memory>
 #include <optional>
@@ -88,7 +89,7 @@ class XEmbedHost {
   // A manager that shows nothing itself and hands every icon it takes to the
   // StatusNotifierItem watcher as an item of its own (a desktop's bridge for older
   // programs): its icons show only where ours would show on that route. It is known for
-  // one once an item of its process is on the watcher's list; a new manager is not.
+  // one once an item of its process comes onto the watcher's list; a new manager is not.
   bool Forwards() const { return forwards_; }
   void SetForwards();
   const VisualChoice& Visual() const { return visual_; }
@@ -128,10 +129,11 @@ class SniHost {
   // The news of an item (sni_item.h ItemNews).
   void Refused(Key key);
   void Read();
-  // Asks the watcher whether the XEmbed tray manager's process has items on its list:
-  // then that manager forwards (XEmbedHost::Forwards). Asked again whenever an item
-  // registers, and when a manager takes the selection.
-  void CheckForwarder();
+  // Asks the watcher for its items: one that the XEmbed tray manager's process registered
+  // since the last look means that the manager forwards (XEmbedHost::Forwards). Asked
+  // whenever an item registers; a `baseline` look (a new manager, a new watcher, the bus
+  // back) only notes what is there.
+  void CheckForwarder(bool baseline);
 
  private:
   bool Connect();
@@ -156,6 +158,9 @@ class SniHost {
   QTimer reconnect_;
   // Its start() is the slot of the watcher's word that an item registered: CheckForwarder.
   QTimer items_;
+  // The watcher's items at the last look, and the manager's process they were seen for.
+  QStringList known_items_;
+  uint32_t known_for_ = 0;
   // The parent of the pending queries: none outlives this.
   std::unique_ptr<QObject> queries_;
 };

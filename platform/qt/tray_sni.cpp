@@ -90,7 +90,7 @@ void SniHost::Start() {
   });
   items_.setSingleShot(true);
   items_.setInterval(0);
-  QObject::connect(&items_, &QTimer::timeout, [this] { CheckForwarder(); });
+  QObject::connect(&items_, &QTimer::timeout, [this] { CheckForwarder(/*baseline=*/false); });
   lost_.setSingleShot(true);
   lost_.setInterval(0);
   QObject::connect(&lost_, &QTimer::timeout, [this] { Lost(); });
@@ -99,7 +99,7 @@ void SniHost::Start() {
     if (Connect()) {
       reconnect_.stop();
       Query();
-      CheckForwarder();
+      CheckForwarder(/*baseline=*/true);
     }
   });
   if (!Connect()) {
@@ -110,7 +110,7 @@ void SniHost::Start() {
     host_ = HostRegistered(bus.call(HostQuery(), QDBus::Block, kFirstQueryMs));
   }
   reported_ = Present();
-  CheckForwarder();
+  CheckForwarder(/*baseline=*/true);
 }
 
 bool SniHost::Connect() {
@@ -137,7 +137,7 @@ bool SniHost::Connect() {
                      }
                      if (!new_owner.isEmpty()) {
                        Query();
-                       CheckForwarder();
+                       CheckForwarder(/*baseline=*/true);
                      }
                    });
   // A host that registers after its watcher appeared, or one that leaves.
@@ -204,7 +204,7 @@ void SniHost::Query() {
                    });
 }
 
-void SniHost::CheckForwarder() {
+void SniHost::CheckForwarder(bool baseline) {
   const uint32_t pid = Context::Get().Tray().XEmbed().ManagerPid();
   if (!connected_ || pid == 0 || Context::Get().Tray().XEmbed().Forwards()) {
     return;
@@ -218,16 +218,27 @@ void SniHost::CheckForwarder() {
                                                     "org.freedesktop.DBus.Properties", "Get");
   get << QString::fromLatin1(kWatcher) << QStringLiteral("RegisteredStatusNotifierItems");
   auto* list = new QDBusPendingCallWatcher(Bus().asyncCall(get, kQueryMs), queries_.get());
-  QObject::connect(list, &QDBusPendingCallWatcher::finished, [this, pid, asked](
+  QObject::connect(list, &QDBusPendingCallWatcher::finished, [this, pid, asked, baseline](
                                                                  QDBusPendingCallWatcher* call) {
     call->deleteLater();
     if (!asked()) {
       return;
     }
-    // Each entry is "service" or "service/path"; the bus names each service's process.
     const QStringList items = qdbus_cast<QStringList>(
         call->reply().arguments().value(0).value<QDBusVariant>().variant());
+    // Only items that came after the first look at this manager and watcher count: those
+    // a panel that also owns a tray manager had of its own before are no evidence.
+    const QStringList before = known_items_;
+    known_items_ = items;
+    if (baseline || known_for_ != pid) {
+      known_for_ = pid;
+      return;
+    }
+    // Each entry is "service" or "service/path"; the bus names each service's process.
     for (const QString& item : items) {
+      if (before.contains(item)) {
+        continue;
+      }
       const QString service = item.section('/', 0, 0);
       if (service.isEmpty()) {
         continue;

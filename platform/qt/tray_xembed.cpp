@@ -362,7 +362,7 @@ bool XEmbedHost::HandleEvent(xcb_generic_event_t* event) {
         }
         Adopt(manager);
         Context::Get().Tray().DesktopChanged(/*new_manager=*/true);
-        Context::Get().Tray().Sni().CheckForwarder();
+        Context::Get().Tray().Sni().CheckForwarder(/*baseline=*/true);
       }
       return false;
     }
