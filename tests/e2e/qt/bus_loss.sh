@@ -7,19 +7,9 @@ set -euo pipefail
 . "$(dirname "$0")/common.sh"
 
 today="2026-12-20"
-vm_session_begin "${VM_ARTIFACTS:-}"
-vm_start_xvfb 1024x768x24
-vm_start_wm
-vm_start_tray trayer
+vm_desktop_begin trayer
 vm_start_session_bus
 
-second_start() {
-  local rc=0
-  env LD_PRELOAD="$VM_FAKETIME_LIB" FAKETIME="@$today 12:00:00" FAKETIME_DONT_FAKE_MONOTONIC=1 \
-    timeout 20 "$VM_PROGRAM" >"$VM_WORK/second-$1.log" 2>&1 || rc=$?
-  echo "$rc"
-}
-icons() { xdotool search --classname '^vellomira-tray$' 2>/dev/null | wc -l; }
 name_owned() {
   dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
     org.freedesktop.DBus.NameHasOwner string:org.vellomira.Vellomira | grep -q 'boolean true'
@@ -38,10 +28,10 @@ vm_wait 10 "the program's name on the bus" name_owned
 
 vm_stop bus
 rm -f "$XDG_RUNTIME_DIR/bus"
-rc=$(second_start no-bus)
+rc=$(vm_second_start "$today" no-bus)
 [ "$rc" = 0 ] || vm_fail "the second start without the bus ended with status $rc: $(cat "$VM_WORK/second-no-bus.log")"
 vm_wait 10 "the window opened by a second start without the bus" vm_form_shown
-[ "$(icons)" = 1 ] || vm_fail "$(icons) icons after a second start without the bus"
+[ "$(vm_icon_count)" = 1 ] || vm_fail "$(vm_icon_count) icons after a second start without the bus"
 vm_ended app && vm_fail "the program ended with the bus"
 
 vm_spawn bus2 dbus-daemon --session --nofork --nopidfile --address="$DBUS_SESSION_BUS_ADDRESS"
@@ -56,5 +46,5 @@ env XDG_RUNTIME_DIR="$VM_WORK/open" LD_PRELOAD="$VM_FAKETIME_LIB" FAKETIME="@$to
   FAKETIME_DONT_FAKE_MONOTONIC=1 timeout 20 "$VM_PROGRAM" >"$VM_WORK/second-new-bus.log" 2>&1 || rc=$?
 [ "$rc" = 0 ] || vm_fail "the second start on the new bus ended with status $rc: $(cat "$VM_WORK/second-new-bus.log")"
 vm_wait 10 "the window opened by a second start on the new bus" vm_form_shown
-[ "$(icons)" = 1 ] || vm_fail "$(icons) icons after a second start on the new bus"
+[ "$(vm_icon_count)" = 1 ] || vm_fail "$(vm_icon_count) icons after a second start on the new bus"
 vm_log "pass"

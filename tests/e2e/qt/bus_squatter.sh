@@ -7,10 +7,7 @@ set -euo pipefail
 . "$(dirname "$0")/common.sh"
 
 today="2026-12-20"
-vm_session_begin "${VM_ARTIFACTS:-}"
-vm_start_xvfb 1024x768x24
-vm_start_wm
-vm_start_tray trayer
+vm_desktop_begin trayer
 
 # The bus and its socket where another user can reach them.
 shared=$(mktemp -d /tmp/vm-shared-bus.XXXXXX)

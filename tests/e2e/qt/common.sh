@@ -14,6 +14,28 @@ vm_start_session_bus() {
   vm_wait 10 "the session bus" test -S "$XDG_RUNTIME_DIR/bus"
 }
 
+# vm_desktop_begin [TRAY]: the private desktop that most scripts start with: the session
+# (its work directory VM_ARTIFACTS when set), Xvfb at 1024x768, openbox, and the
+# notification area TRAY (trayer by default; "none" for no notification area).
+vm_desktop_begin() {
+  local tray=${1:-trayer}
+  vm_session_begin "${VM_ARTIFACTS:-}"
+  vm_start_xvfb 1024x768x24
+  vm_start_wm
+  [ "$tray" = none ] || vm_start_tray "$tray"
+}
+
+# vm_second_start DATE NAME: starts the program again, its clock at DATE 12:00:00, and
+# prints its exit status (124 when it ran for 20 s); its output in $VM_WORK/second-NAME.log.
+vm_second_start() {
+  local rc=0
+  env LD_PRELOAD="$VM_FAKETIME_LIB" FAKETIME="@$1 12:00:00" FAKETIME_DONT_FAKE_MONOTONIC=1 \
+    timeout 20 "$VM_PROGRAM" >"$VM_WORK/second-$2.log" 2>&1 || rc=$?
+  echo "$rc"
+}
+# The number of the program's icons docked in an XEmbed tray.
+vm_icon_count() { xdotool search --classname '^vellomira-tray$' 2>/dev/null | wc -l; }
+
 # vm_app_start "YYYY-MM-DD hh:mm:ss": the program, with the wall clock starting there and
 # running on (monotonic time, which drives the timers, is left alone).
 vm_app_start() {

@@ -9,10 +9,7 @@ set -euo pipefail
 . "$(dirname "$0")/common.sh"
 
 today="2024-02-29"
-vm_session_begin "${VM_ARTIFACTS:-}"
-vm_start_xvfb 1024x768x24
-vm_start_wm
-vm_start_tray trayer
+vm_desktop_begin trayer
 vm_app_start "$today 12:00:00"
 
 # The form and the box share the title; the box is the other one on screen.

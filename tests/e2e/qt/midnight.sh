@@ -7,10 +7,7 @@ set -euo pipefail
 
 day=2026-12-22
 next=2026-12-23
-vm_session_begin "${VM_ARTIFACTS:-}"
-vm_start_xvfb 1024x768x24
-vm_start_wm
-vm_start_tray trayer
+vm_desktop_begin trayer
 vm_expect "$next"
 next_icon=$EXPECT/icon.png
 vm_expect "$day"

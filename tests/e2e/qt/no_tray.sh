@@ -7,9 +7,7 @@ set -euo pipefail
 . "$(dirname "$0")/common.sh"
 
 today="2026-12-20"
-vm_session_begin "${VM_ARTIFACTS:-}"
-vm_start_xvfb 1024x768x24
-vm_start_wm
+vm_desktop_begin none
 vm_expect "$today"
 vm_app_start "$today 12:00:00"
 

@@ -13,10 +13,7 @@ LAUNCHER=/usr/libexec/at-spi-bus-launcher
 [ -x "$LAUNCHER" ] || vm_fail "at-spi-bus-launcher is missing (package at-spi2-core)"
 /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || vm_fail "pyatspi is missing (package python3-pyatspi)"
 
-vm_session_begin "${VM_ARTIFACTS:-}"
-vm_start_xvfb 1024x768x24
-vm_start_wm
-vm_start_tray trayer
+vm_desktop_begin trayer
 vm_start_session_bus
 vm_spawn atspi "$LAUNCHER" --launch-immediately
 a11y_bus_up() {

@@ -10,10 +10,7 @@ set -euo pipefail
 : "${VM_SNI_HOST:?the stand-in host}"
 
 today="2026-12-20"
-vm_session_begin "${VM_ARTIFACTS:-}"
-vm_start_xvfb 1024x768x24
-vm_start_wm
-vm_start_tray trayer
+vm_desktop_begin trayer
 vm_expect "$today"
 
 vm_start_session_bus

@@ -8,22 +8,12 @@ set -euo pipefail
 
 mode=${1:-socket}
 today="2026-12-20"
-vm_session_begin "${VM_ARTIFACTS:-}"
-vm_start_xvfb 1024x768x24
-vm_start_wm
-vm_start_tray trayer
+vm_desktop_begin trayer
 vm_expect "$today"
 if [ "$mode" = bus ]; then
   vm_start_session_bus
 fi
 
-second_start() {
-  local rc=0
-  env LD_PRELOAD="$VM_FAKETIME_LIB" FAKETIME="@$today 12:00:00" FAKETIME_DONT_FAKE_MONOTONIC=1 \
-    timeout 20 "$VM_PROGRAM" >"$VM_WORK/second-$1.log" 2>&1 || rc=$?
-  echo "$rc"
-}
-icons() { xdotool search --classname '^vellomira-tray$' 2>/dev/null | wc -l; }
 
 vm_app_start "$today 12:00:00"
 vm_wait 20 "the icon docked" vm_icon_docked
@@ -44,11 +34,11 @@ PY
   vm_form_hidden || vm_fail "a stray request showed the window"
 fi
 
-rc=$(second_start 1)
+rc=$(vm_second_start "$today" 1)
 [ "$rc" = 0 ] || vm_fail "the second start ended with status $rc: $(cat "$VM_WORK/second-1.log")"
 vm_wait 10 "the first program's window open" vm_form_shown
 vm_wait 10 "today's moon picture in the panel" vm_panel_shows 01-opened
-[ "$(icons)" = 1 ] || vm_fail "$(icons) icons after the second start"
+[ "$(vm_icon_count)" = 1 ] || vm_fail "$(vm_icon_count) icons after the second start"
 vm_ended app && vm_fail "the first program ended"
 grep -qx _NET_WM_STATE_SKIP_TASKBAR <<<"$(vm_net_wm_state "$(vm_form_window)")" ||
   vm_fail "the window opened by a second start has a taskbar entry"
@@ -59,8 +49,8 @@ vm_wait 10 "the icon gone with the killed program" vm_icon_gone
 vm_app_start "$today 12:00:00"
 vm_wait 20 "the icon of a new start docked" vm_icon_docked
 vm_wait 15 "its window hidden after the start-up walk" vm_form_hidden
-rc=$(second_start 2)
+rc=$(vm_second_start "$today" 2)
 [ "$rc" = 0 ] || vm_fail "the second start after a crash ended with status $rc: $(cat "$VM_WORK/second-2.log")"
 vm_wait 10 "the new program's window open" vm_form_shown
-[ "$(icons)" = 1 ] || vm_fail "$(icons) icons after the second start"
+[ "$(vm_icon_count)" = 1 ] || vm_fail "$(vm_icon_count) icons after the second start"
 vm_log "pass"

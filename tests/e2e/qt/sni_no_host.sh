@@ -18,9 +18,7 @@ set -euo pipefail
 
 mode=${1:?kded, unread, unlisted-xembed, unlisted or late}
 today="2026-12-20"
-vm_session_begin "${VM_ARTIFACTS:-}"
-vm_start_xvfb 1024x768x24
-vm_start_wm
+vm_desktop_begin none
 [ "$mode" != unlisted-xembed ] || vm_start_tray trayer
 vm_expect "$today"
 vm_start_session_bus

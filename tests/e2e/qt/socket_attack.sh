@@ -9,19 +9,9 @@ set -euo pipefail
 . "$(dirname "$0")/common.sh"
 
 today="2026-12-20"
-vm_session_begin "${VM_ARTIFACTS:-}"
-vm_start_xvfb 1024x768x24
-vm_start_wm
-vm_start_tray trayer
+vm_desktop_begin trayer
 socket_path="$XDG_RUNTIME_DIR/vellomira.socket"
 
-second_start() {
-  local rc=0
-  env LD_PRELOAD="$VM_FAKETIME_LIB" FAKETIME="@$today 12:00:00" FAKETIME_DONT_FAKE_MONOTONIC=1 \
-    timeout 20 "$VM_PROGRAM" >"$VM_WORK/second-$1.log" 2>&1 || rc=$?
-  echo "$rc"
-}
-icons() { xdotool search --classname '^vellomira-tray$' 2>/dev/null | wc -l; }
 alive() { vm_ended app && vm_fail "the program ended ($1): status $(vm_exit_status app)"; return 0; }
 logged() { grep -q -- "$2" "$VM_WORK/$1.log"; }
 
@@ -52,7 +42,7 @@ while True:
 PY
 vm_spawn churn python3 "$VM_WORK/churn.py" "$socket_path"
 vm_wait 10 "peers connecting over and over" logged churn churning
-rc=$(second_start churn)
+rc=$(vm_second_start "$today" churn)
 [ "$rc" = 0 ] || vm_fail "a second start among connecting peers ended with status $rc: $(cat "$VM_WORK/second-churn.log")"
 vm_wait 10 "the window opened by the second start" vm_form_shown
 vm_stop churn
@@ -76,10 +66,10 @@ for i in 1 2 3 4 5; do
     "$socket_path" || vm_fail "peer $i could not ask: the program is gone ($(vm_ended app && vm_exit_status app))"
 done
 # The fifth request was read once the one after it is answered.
-rc=$(second_start after-hangups)
+rc=$(vm_second_start "$today" after-hangups)
 alive "after peers hung up before the answer"
 [ "$rc" = 0 ] || vm_fail "the second start after the hang-ups ended with status $rc"
-[ "$(icons)" = 1 ] || vm_fail "$(icons) icons after the hang-ups"
+[ "$(vm_icon_count)" = 1 ] || vm_fail "$(vm_icon_count) icons after the hang-ups"
 vm_stop app
 
 # A "first" that hangs up on every later start: the later start ends with a reason,
@@ -103,7 +93,7 @@ PY
 vm_spawn stub python3 "$VM_WORK/stub.py" "$XDG_RUNTIME_DIR"
 vm_wait 10 "the stand-in holding the claim" logged stub listening
 for i in 1 2 3 4 5; do
-  rc=$(second_start hangup-$i)
+  rc=$(vm_second_start "$today" hangup-$i)
   [ "$rc" = 1 ] || vm_fail "a later start hung up on ended with status $rc, not 1: $(cat "$VM_WORK/second-hangup-$i.log")"
 done
 vm_stop stub
@@ -114,10 +104,10 @@ mkdir "$socket_path"
 vm_app_start "$today 12:00:00"
 vm_wait 20 "the icon docked beside a directory at the socket path" vm_icon_docked
 vm_wait 5 "the first naming the directory" logged app "$socket_path is not a socket"
-rc=$(second_start directory)
+rc=$(vm_second_start "$today" directory)
 [ "$rc" = 1 ] && logged second-directory "$socket_path is not a socket" ||
   vm_fail "a second start beside a directory: status $rc: $(cat "$VM_WORK/second-directory.log")"
-[ "$(icons)" = 1 ] || vm_fail "$(icons) icons beside a directory at the socket path"
+[ "$(vm_icon_count)" = 1 ] || vm_fail "$(vm_icon_count) icons beside a directory at the socket path"
 vm_stop app
 rmdir "$socket_path"
 

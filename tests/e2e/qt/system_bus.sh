@@ -8,10 +8,7 @@ set -euo pipefail
 . "$(dirname "$0")/common.sh"
 : "${VM_BUS_SIGNAL:?the stand-in services}"
 
-vm_session_begin "${VM_ARTIFACTS:-}"
-vm_start_xvfb 1024x768x24
-vm_start_wm
-vm_start_tray trayer
+vm_desktop_begin trayer
 system_bus="unix:path=$XDG_RUNTIME_DIR/system_bus_socket"
 vm_spawn bus dbus-daemon --session --nofork --nopidfile --address="$system_bus"
 vm_wait 10 "the stand-in system bus" test -S "$XDG_RUNTIME_DIR/system_bus_socket"

@@ -11,10 +11,7 @@ set -euo pipefail
 . "$(dirname "$0")/common.sh"
 
 today="2026-12-20"
-vm_session_begin "${VM_ARTIFACTS:-}"
-vm_start_xvfb 1024x768x24
-vm_start_wm
-vm_start_tray trayer
+vm_desktop_begin trayer
 vm_expect "$today"
 vm_app_start "$today 12:00:00"
 vm_wait 20 "the icon docked" vm_icon_docked

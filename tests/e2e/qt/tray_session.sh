@@ -8,10 +8,7 @@ set -euo pipefail
 
 tray=${1:-trayer}
 today="2026-12-20"
-vm_session_begin "${VM_ARTIFACTS:-}"
-vm_start_xvfb 1024x768x24
-vm_start_wm
-vm_start_tray "$tray"
+vm_desktop_begin "$tray"
 vm_expect "$today"
 vm_watch_wm_states
 vm_app_start "$today 12:00:00"
