@@ -224,7 +224,8 @@ vm_choose_in_menu() {
     shot=$(vm_shot menu-before)
     before=$(vm_pixel "$shot" "$x" "$y")
     xdotool mousemove --sync "$((MENU_X + MENU_W / 2))" "$y"
-    if vm_until 3 vm_item_highlighted "$x" "$y" "$before" && vm_menu_window "$VM_PROCESS_CLASS"; then
+    # Each look is a screenshot: on a busy machine a few seconds give only a few looks.
+    if vm_until 6 vm_item_highlighted "$x" "$y" "$before" && vm_menu_window "$VM_PROCESS_CLASS"; then
       xdotool click 1
       vm_log "ok: chose the $which item of the menu"
       return 0
