@@ -279,8 +279,8 @@ uint32_t ClientPid(xcb_window_t window) {
   if (c == nullptr || window == XCB_NONE) {
     return 0;
   }
-  // X-Resource's QueryClientIds (minor 4) for one spec: the client of `window`, asking
-  // for its local process id (mask 2). xcb writes the major opcode and the length into
+  // X-Resource's QueryClientIds (minor 4) with one question: which local process id
+  // (mask 2) the client that made `window` has. xcb writes the major opcode and the length into
   // the header; the version is not asked first, since a server without 1.2 answers the
   // request with an error, which reads as "not said".
   static xcb_extension_t resource{"X-Resource", 0};
@@ -290,7 +290,7 @@ uint32_t ClientPid(xcb_window_t window) {
   }
   constexpr uint8_t kQueryClientIds = 4;
   constexpr uint32_t kLocalClientPid = 2;
-  uint32_t request[4] = {0, 1, window, kLocalClientPid};  // header, one spec: client, mask
+  uint32_t request[4] = {0, 1, window, kLocalClientPid};  // header, one question: client, mask
   iovec parts[3] = {};
   parts[2] = {request, sizeof request};
   xcb_protocol_request_t kind{/*count=*/1, &resource, kQueryClientIds, /*isvoid=*/0};
@@ -302,7 +302,8 @@ uint32_t ClientPid(xcb_window_t window) {
     return 0;
   }
   // The reply: 32 bytes with its added length in words at 4 and the number of ids at 8,
-  // then each id as its spec (client, mask), the value's length in bytes, and the value.
+  // then each id as the question it answers (client, mask), the value's length in bytes,
+  // and the value.
   const uint8_t* data = reply.get();
   auto word = [data](std::size_t at) {
     uint32_t w = 0;
