@@ -23,8 +23,6 @@ namespace {
 
 const char* const kItemPath = "/StatusNotifierItem";
 const char* const kItemInterface = "org.kde.StatusNotifierItem";
-const char* const kWatcher = "org.kde.StatusNotifierWatcher";
-const char* const kWatcherPath = "/StatusNotifierWatcher";
 const char* const kProperties = "org.freedesktop.DBus.Properties";
 const char* const kId = "vellomira";
 const char* const kTitle = "Vellomira";
@@ -303,9 +301,9 @@ void SniIcon::Register() {
 // nobody to show it to. It may list us by our name or by our connection's. Listed, the
 // item waits for a host to read it.
 void SniIcon::CheckListed() {
-  QDBusMessage get = QDBusMessage::createMethodCall(kWatcher, kWatcherPath, kProperties, "Get");
-  get << QString::fromLatin1(kWatcher) << QStringLiteral("RegisteredStatusNotifierItems");
-  auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(get, kCallMs), calls_.get());
+  auto* pending = new QDBusPendingCallWatcher(
+      bus_.asyncCall(WatcherPropertyQuery("RegisteredStatusNotifierItems"), kCallMs),
+      calls_.get());
   QObject::connect(pending, &QDBusPendingCallWatcher::finished,
                    [this](QDBusPendingCallWatcher* done) {
                      done->deleteLater();
@@ -316,8 +314,7 @@ void SniIcon::CheckListed() {
                      if (!read_once_) {
                        unread_.start();
                      }
-                     const QStringList items = qdbus_cast<QStringList>(
-                         reply.arguments().value(0).value<QDBusVariant>().variant());
+                     const QStringList items = WatcherItems(reply);
                      const QString unique = bus_.baseService();
                      const bool listed =
                          std::any_of(items.begin(), items.end(), [&](const QString& item) {
@@ -392,6 +389,19 @@ void SniIcon::Act(const QString& method, QPoint at) {
 }
 
 }  // namespace
+
+QDBusMessage WatcherPropertyQuery(const char* name) {
+  QDBusMessage get = QDBusMessage::createMethodCall(kWatcher, kWatcherPath, kProperties, "Get");
+  get << QString::fromLatin1(kWatcher) << QString::fromLatin1(name);
+  return get;
+}
+
+QStringList WatcherItems(const QDBusMessage& reply) {
+  if (reply.type() != QDBusMessage::ReplyMessage) {
+    return {};
+  }
+  return qdbus_cast<QStringList>(reply.arguments().value(0).value<QDBusVariant>().variant());
+}
 
 QList<IconPixmap> IconPixmaps(const QImage& image, const std::vector<QImage>& larger) {
   QList<IconPixmap> pixmaps;

@@ -9,10 +9,12 @@
 
 #include <QByteArray>
 #include <QDBusArgument>
+#include <QDBusMessage>
 #include <QImage>
 #include <QList>
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <memory>
 #include <vector>
@@ -20,6 +22,15 @@
 #include "tray.h"
 
 namespace qtbackend::tray {
+
+// The StatusNotifierWatcher on the session bus.
+inline constexpr char kWatcher[] = "org.kde.StatusNotifierWatcher";
+inline constexpr char kWatcherPath[] = "/StatusNotifierWatcher";
+// The call that asks the watcher for its property `name`.
+QDBusMessage WatcherPropertyQuery(const char* name);
+// The watcher's items (RegisteredStatusNotifierItems) in the answer to that call for
+// them: each "service" or "service/path"; none when the answer is an error.
+QStringList WatcherItems(const QDBusMessage& reply);
 
 // One picture as the protocol carries it: (i width, i height, ay ARGB32 in network order).
 struct IconPixmap {

@@ -19,8 +19,6 @@ namespace qtbackend::tray {
 
 namespace {
 
-const char* const kWatcher = "org.kde.StatusNotifierWatcher";
-const char* const kWatcherPath = "/StatusNotifierWatcher";
 const char* const kConnection = "vellomira-notification-area";
 // The first answer is waited for, so that a desktop with a host never sees the window
 // that start-up shows where there is no notification area; later ones are not.
@@ -44,10 +42,7 @@ QDBusConnection Bus() {
 }
 
 QDBusMessage HostQuery() {
-  QDBusMessage get = QDBusMessage::createMethodCall(kWatcher, kWatcherPath,
-                                                    "org.freedesktop.DBus.Properties", "Get");
-  get << QString::fromLatin1(kWatcher) << QStringLiteral("IsStatusNotifierHostRegistered");
-  return get;
+  return WatcherPropertyQuery("IsStatusNotifierHostRegistered");
 }
 
 // A watcher that answers says whether a host is registered; one without the property
@@ -214,18 +209,16 @@ void SniHost::CheckForwarder(bool baseline) {
     const XEmbedHost& xembed = Context::Get().Tray().XEmbed();
     return xembed.ManagerPid() == pid && !xembed.Forwards();
   };
-  QDBusMessage get = QDBusMessage::createMethodCall(kWatcher, kWatcherPath,
-                                                    "org.freedesktop.DBus.Properties", "Get");
-  get << QString::fromLatin1(kWatcher) << QStringLiteral("RegisteredStatusNotifierItems");
-  auto* list = new QDBusPendingCallWatcher(Bus().asyncCall(get, kQueryMs), queries_.get());
+  auto* list = new QDBusPendingCallWatcher(
+      Bus().asyncCall(WatcherPropertyQuery("RegisteredStatusNotifierItems"), kQueryMs),
+      queries_.get());
   QObject::connect(list, &QDBusPendingCallWatcher::finished, [this, pid, asked, baseline](
                                                                  QDBusPendingCallWatcher* call) {
     call->deleteLater();
     if (!asked()) {
       return;
     }
-    const QStringList items = qdbus_cast<QStringList>(
-        call->reply().arguments().value(0).value<QDBusVariant>().variant());
+    const QStringList items = WatcherItems(call->reply());
     // Only items that came after the first look at this manager and watcher count: those
     // a panel that also owns a tray manager had of its own before are no evidence.
     const QStringList before = known_items_;
