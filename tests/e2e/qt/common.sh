@@ -36,6 +36,18 @@ vm_second_start() {
 # The number of the program's icons docked in an XEmbed tray.
 vm_icon_count() { xdotool search --classname '^vellomira-tray$' 2>/dev/null | wc -l; }
 
+# vm_host_do COMMAND: sends COMMAND to the stand-in StatusNotifierItem host (its input on
+# file descriptor 7, its log $VM_WORK/host.log), waits for the answer and fails the test
+# unless it is "ok".
+VM_HOST_ANSWERS=0
+vm_host_answered() { [ "$(grep -cx -E 'ok|failed|no item' "$VM_WORK/host.log")" -ge "$VM_HOST_ANSWERS" ]; }
+vm_host_do() {
+  VM_HOST_ANSWERS=$((VM_HOST_ANSWERS + 1))
+  echo "$1" >&7
+  vm_wait 10 "the host's answer to '$1'" vm_host_answered
+  [ "$(grep -x -E 'ok|failed|no item' "$VM_WORK/host.log" | tail -1)" = ok ] || vm_fail "the host could not: $1"
+}
+
 # vm_app_start "YYYY-MM-DD hh:mm:ss": the program, with the wall clock starting there and
 # running on (monotonic time, which drives the timers, is left alone).
 vm_app_start() {

@@ -41,14 +41,6 @@ chmod a+rw "$VM_DESK_DIR/host.in"
 vm_spawn host vm_desk_exec sh -c 'exec "$1" <"$2"' host "$VM_DESK_DIR/sni_host" "$VM_DESK_DIR/host.in"
 exec 7>"$VM_DESK_DIR/host.in"
 vm_wait 10 "the host on the bus" grep -qx watching "$VM_WORK/host.log"
-answers=0
-host_answered() { [ "$(grep -cx -E 'ok|failed|no item' "$VM_WORK/host.log")" -ge "$answers" ]; }
-host_do() {
-  answers=$((answers + 1))
-  echo "$1" >&7
-  vm_wait 10 "the host's answer to '$1'" host_answered
-  [ "$(grep -x -E 'ok|failed|no item' "$VM_WORK/host.log" | tail -1)" = ok ] || vm_fail "the host could not: $1"
-}
 
 # kwin_windows: our windows as KWin has them, one a line: caption, skipTaskbar,
 # minimized, maximizable, noBorder (its print() reaches the log with its
@@ -85,16 +77,16 @@ vm_wait 20 "an item registered with the host" grep -q '^registered ' "$VM_WORK/h
 # The start-up walk's end: the item shows today's icon, and no window is left.
 item_today() {
   # Written by the host as the desktop's user, in its runtime directory.
-  host_do "icon $XDG_RUNTIME_DIR/item-icon.png" &&
+  vm_host_do "icon $XDG_RUNTIME_DIR/item-icon.png" &&
     vm_region_equal "$XDG_RUNTIME_DIR/item-icon.png" 0 0 "$EXPECT/icon.png"
 }
 vm_wait 15 "today's icon on the item" item_today
 vm_wait 15 "no window after the start-up walk" no_form
 
-host_do menu
+vm_host_do menu
 open_id=$(grep '^row .* label Open$' "$VM_WORK/host.log" | tail -1 | cut -d' ' -f2)
 [ -n "$open_id" ] || vm_fail "the exported menu has no Open"
-host_do "choose $open_id"
+vm_host_do "choose $open_id"
 vm_wait 10 "the window open" form_open
 line=$(form_line)
 vm_log "KWin: $line"
@@ -106,7 +98,7 @@ IFS='|' read -r _ skip minimized maximizable no_border <<<"$line"
 
 # Exit from the exported menu: status 0.
 exit_id=$(grep '^row .* label Exit$' "$VM_WORK/host.log" | tail -1 | cut -d' ' -f2)
-host_do "choose $exit_id"
+vm_host_do "choose $exit_id"
 vm_wait 10 "the program ended" vm_ended app
 status=$(vm_exit_status app)
 [ "$status" -eq 0 ] || vm_fail "the program ended with status $status"

@@ -19,15 +19,6 @@ vm_spawn host sh -c 'exec "$1" <"$2"' host "$VM_SNI_HOST" "$VM_WORK/host.in"
 exec 7>"$VM_WORK/host.in"
 vm_wait 10 "the host on the bus" grep -qx watching "$VM_WORK/host.log"
 
-# host_do N COMMAND: sends a command and waits for its N-th answer in the host's log.
-answers=0
-host_answered() { [ "$(grep -cx -E 'ok|failed|no item' "$VM_WORK/host.log")" -ge "$answers" ]; }
-host_do() {
-  answers=$((answers + 1))
-  echo "$1" >&7
-  vm_wait 10 "the host's answer to '$1'" host_answered
-  [ "$(grep -x -E 'ok|failed|no item' "$VM_WORK/host.log" | tail -1)" = ok ] || vm_fail "the host could not: $1"
-}
 
 vm_watch_wm_states
 vm_app_start "$today 12:00:00"
@@ -35,12 +26,12 @@ vm_wait 20 "an item registered with the host" grep -q '^registered ' "$VM_WORK/h
 vm_wait 10 "the window minimised at start-up" vm_form_was_minimised
 vm_wait 15 "the window hidden after the start-up walk" vm_form_hidden
 [ -z "$(vm_icon_window)" ] || vm_fail "an XEmbed icon was made with no XEmbed tray"
-host_do "icon $VM_WORK/item-icon.png"
+vm_host_do "icon $VM_WORK/item-icon.png"
 vm_region_equal "$VM_WORK/item-icon.png" 0 0 "$EXPECT/icon.png" || vm_fail "the item does not show today's icon"
 
 # A left click in the host: the menu at the cursor; Open shows the window.
 xdotool mousemove --sync 600 400
-host_do "activate 600 400"
+vm_host_do "activate 600 400"
 vm_wait 5 "the menu" vm_menu_open
 vm_shot 01-menu >/dev/null
 vm_menu_item 0
@@ -51,7 +42,7 @@ vm_has_state "$(vm_form_window)" _NET_WM_STATE_SKIP_TASKBAR ||
 [ "$(grep -c "^registered " "$VM_WORK/host.log")" -eq 1 ] || vm_fail "the item registered more than once: $(grep "^registered " "$VM_WORK/host.log" | tr "\n" " ")"
 
 # The host's own menu: the rows of the program's menu, in order.
-host_do menu
+vm_host_do menu
 rows=$(grep '^row ' "$VM_WORK/host.log" | tail -3 | cut -d' ' -f3- | tr '\n' '|')
 [ "$rows" = "label Open|separator|label Exit|" ] || vm_fail "the exported menu reads: $rows"
 [ "$(grep -c '^row ' "$VM_WORK/host.log")" -eq 3 ] || vm_fail "the exported menu has other rows: $(grep '^row ' "$VM_WORK/host.log" | tr '\n' ' ')"
@@ -63,7 +54,7 @@ vm_form_origin
 vm_click $((FX + 464 + 24)) $((FY + 4 + 12))
 vm_wait 5 "the window hidden" vm_form_hidden
 xdotool mousemove --sync 500 300
-host_do "context 500 300"
+vm_host_do "context 500 300"
 vm_wait 5 "the menu on the context-menu call" vm_menu_open
 vm_shot 03-context-menu >/dev/null
 xdotool key Escape
@@ -71,7 +62,7 @@ vm_wait 5 "the menu closed" eval '! vm_menu_open'
 vm_form_hidden || vm_fail "the window came up with the menu"
 
 # "Open" chosen in the host's menu opens the window, off the taskbar.
-host_do "choose $open_id"
+vm_host_do "choose $open_id"
 vm_wait 10 "the window open from the host's menu" vm_form_shown
 vm_wait 10 "today's moon picture in the panel" vm_panel_shows 04-open-from-host-menu
 grep -qx _NET_WM_STATE_SKIP_TASKBAR <<<"$(vm_net_wm_state "$(vm_form_window)")" ||
@@ -86,7 +77,7 @@ item_on_bus() {
   [[ $reply == *'boolean true'* ]]
 }
 item_on_bus || vm_fail "the item's name $item is not on the bus"
-host_do "choose $exit_id"
+vm_host_do "choose $exit_id"
 vm_wait 10 "the program ended by the host's Exit" vm_ended app
 vm_wait 5 "the item gone from the bus" eval '! item_on_bus'
 exec 7>&-
