@@ -5,7 +5,6 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
-#include <QAction>
 #include <QDBusConnection>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -15,8 +14,10 @@
 #include <memory>
 
 #include "backend.h"
+#include "bus_signal.h"
 #include "context.h"
 #include "daychange.h"
+#include "file_descriptor.h"
 
 namespace qtbackend {
 
@@ -46,9 +47,9 @@ class DayChangePeer final : public ui::backend::DayChangePeer {
       Arm();
       component_.DayChanged();
     });
-    fd_ = timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (fd_ >= 0) {
-      notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
+    fd_ = FileDescriptor(timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC));
+    if (fd_.Valid()) {
+      notifier_ = std::make_unique<QSocketNotifier>(fd_.Get(), QSocketNotifier::Read);
       QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { OnTimerFd(); });
       Arm();
     }
@@ -56,27 +57,21 @@ class DayChangePeer final : public ui::backend::DayChangePeer {
     // a round trip) is no part of the start-up that ends with the icon in the tray.
     QTimer::singleShot(0, &pending_, [this] { WatchSystemBus(); });
   }
-  ~DayChangePeer() override {
-    notifier_.reset();
-    if (fd_ >= 0) {
-      close(fd_);
-    }
-  }
 
  private:
   void Arm() {
-    if (fd_ < 0) {
+    if (!fd_.Valid()) {
       return;
     }
     due_ = NextLocalMidnight(std::time(nullptr));
     itimerspec deadline{};
     deadline.it_value.tv_sec = due_;
-    timerfd_settime(fd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &deadline, nullptr);
+    timerfd_settime(fd_.Get(), TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &deadline, nullptr);
   }
 
   void OnTimerFd() {
     std::uint64_t expirations = 0;
-    const ssize_t got = read(fd_, &expirations, sizeof expirations);
+    const ssize_t got = read(fd_.Get(), &expirations, sizeof expirations);
     if (got < 0 && errno == EAGAIN) {
       return;
     }
@@ -86,7 +81,7 @@ class DayChangePeer final : public ui::backend::DayChangePeer {
     if (got == sizeof expirations && std::time(nullptr) < due_) {
       itimerspec deadline{};
       deadline.it_value.tv_sec = due_ - std::time(nullptr);
-      timerfd_settime(fd_, 0, &deadline, nullptr);
+      timerfd_settime(fd_.Get(), 0, &deadline, nullptr);
       return;
     }
     pending_.start();
@@ -97,30 +92,28 @@ class DayChangePeer final : public ui::backend::DayChangePeer {
     if (!bus.isConnected()) {
       return;
     }
-    // timedated announces a new zone as a change of its properties; the slot takes none
-    // of the signal's arguments.
-    bus.connect("org.freedesktop.timedate1", "/org/freedesktop/timedate1",
-                "org.freedesktop.DBus.Properties", "PropertiesChanged",
-                QStringList{"org.freedesktop.timedate1"}, QString(), &pending_, SLOT(start()));
-    // PrepareForSleep(true) before sleep, (false) after the wake: its one argument goes
-    // into a checkable action, whose toggle tells the two apart.
-    sleeping_.setCheckable(true);
-    QObject::connect(&sleeping_, &QAction::toggled, [this](bool asleep) {
-      if (!asleep) {
-        pending_.start();
-      }
-    });
-    bus.connect("org.freedesktop.login1", "/org/freedesktop/login1",
-                "org.freedesktop.login1.Manager", "PrepareForSleep", &sleeping_,
-                SLOT(setChecked(bool)));
+    // timedated announces a new zone as a change of its properties.
+    zone_changed_.Listen(bus, "org.freedesktop.timedate1", "/org/freedesktop/timedate1",
+                         "org.freedesktop.DBus.Properties", "PropertiesChanged",
+                         {"org.freedesktop.timedate1"});
+    sleep_.Listen(bus, "org.freedesktop.login1", "/org/freedesktop/login1",
+                  "org.freedesktop.login1.Manager", "PrepareForSleep");
   }
 
   ui::TDayChange& component_;
-  int fd_ = -1;
+  // The notifier is declared after the descriptor it watches, so it goes first.
+  FileDescriptor fd_;
   std::time_t due_ = 0;
   std::unique_ptr<QSocketNotifier> notifier_;
   QTimer pending_;
-  QAction sleeping_;
+  BusSignal zone_changed_{[this](const QDBusMessage&) { pending_.start(); }};
+  // PrepareForSleep(true) before sleep, (false) after the wake: the wake is the cause.
+  BusSignal sleep_{[this](const QDBusMessage& message) {
+    const QList<QVariant> arguments = message.arguments();
+    if (!arguments.isEmpty() && !arguments.front().toBool()) {
+      pending_.start();
+    }
+  }};
 };
 
 }  // namespace

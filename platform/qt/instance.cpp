@@ -28,6 +28,8 @@
 #include <utility>
 
 #include "backend.h"
+#include "bus_signal.h"
+#include "file_descriptor.h"
 #include "context.h"
 #include "instance.h"
 
@@ -181,9 +183,8 @@ class BusClaim {
   // The bus library tells a lost connection by a local signal; it starts the retries.
   void WatchForLoss() {
     if (Connected()) {
-      connection_->connect(QString(), QStringLiteral("/org/freedesktop/DBus/Local"),
-                           QStringLiteral("org.freedesktop.DBus.Local"),
-                           QStringLiteral("Disconnected"), &retry_, SLOT(start()));
+      lost_.Listen(*connection_, QString(), QStringLiteral("/org/freedesktop/DBus/Local"),
+                   QStringLiteral("org.freedesktop.DBus.Local"), QStringLiteral("Disconnected"));
     } else {
       retry_.start();
     }
@@ -213,6 +214,7 @@ class BusClaim {
   QString name_;
   std::unique_ptr<QDBusConnection> connection_;
   QTimer retry_;
+  BusSignal lost_{[this](const QDBusMessage&) { retry_.start(); }};
   bool named_ = false;
   bool first_ = false;
 };
@@ -240,26 +242,6 @@ std::string PrivateRuntimeDirectory(std::string& why) {
   }
   return runtime;
 }
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-  FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  FileDescriptor& operator=(FileDescriptor&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
-  }
-  ~FileDescriptor() {
-    if (fd_ >= 0) {
-      close(fd_);
-    }
-  }
-  int Get() const { return fd_; }
-  bool Valid() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
 
 bool SocketAddress(const std::string& path, sockaddr_un& address) {
   address = {};

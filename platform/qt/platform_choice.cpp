@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "file_descriptor.h"
+
 namespace qtbackend {
 
 namespace {
@@ -71,14 +73,9 @@ bool WaylandAnswers() {
   }
   address.sun_family = AF_UNIX;
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) {
-    return false;
-  }
-  const bool connected =
-      ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
-  ::close(fd);
-  return connected;
+  const FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  return fd.Valid() &&
+         ::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
 }
 
 // What the X server at DISPLAY said to a connection.
@@ -159,12 +156,12 @@ X11Greeting Greet(const std::string& path) {
     std::memcpy(address.sun_path + offset, path.data(), path.size());
     const auto size = static_cast<socklen_t>(
         abstract ? offsetof(sockaddr_un, sun_path) + offset + path.size() : sizeof address);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
+    const FileDescriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!socket.Valid()) {
       return {};
     }
+    const int fd = socket.Get();
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), size) != 0) {
-      ::close(fd);
       continue;
     }
     constexpr unsigned char kSetup[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -195,7 +192,6 @@ X11Greeting Greet(const std::string& path) {
         break;  // a refusal needs no more
       }
     }
-    ::close(fd);
     if (got == sizeof answer && answer[0] == 1) {
       return {Kind::Accepted, answer[kScreensAt]};
     }

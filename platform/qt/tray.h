@@ -22,6 +22,7 @@
 #include <optional>
 #include <vector>
 
+#include "bus_signal.h"
 #include "winapi.h"
 #include "x11.h"
 
@@ -151,13 +152,18 @@ class SniHost {
   unsigned query_serial_ = 0;
   std::unique_ptr<QDBusServiceWatcher> watcher_;
   std::vector<std::unique_ptr<IconView>> parked_;
-  // Their start() are the slots the bus's signals reach (no moc here): requery_ runs
-  // Query, lost_ runs Lost, and reconnect_ tries the bus again while it is away.
+  // Zero-time steps, so that signals that come together make one step, taken outside
+  // the bus's own delivery: requery_ runs Query, lost_ runs Lost, items_ runs
+  // CheckForwarder; reconnect_ tries the bus again while it is away.
   QTimer requery_;
   QTimer lost_;
   QTimer reconnect_;
-  // Its start() is the slot of the watcher's word that an item registered: CheckForwarder.
   QTimer items_;
+  // The watcher's word that a host came or went, that an item registered, and the bus's
+  // own that it is gone: each starts its step.
+  BusSignal host_changed_{[this](const QDBusMessage&) { requery_.start(); }};
+  BusSignal item_registered_{[this](const QDBusMessage&) { items_.start(); }};
+  BusSignal bus_lost_{[this](const QDBusMessage&) { lost_.start(); }};
   // The watcher's items at the last look, and the manager's process they were seen for.
   QStringList known_items_;
   uint32_t known_for_ = 0;

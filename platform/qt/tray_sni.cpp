@@ -137,14 +137,13 @@ bool SniHost::Connect() {
                    });
   // A host that registers after its watcher appeared, or one that leaves.
   for (const char* signal : {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"}) {
-    bus.connect(kWatcher, kWatcherPath, kWatcher, signal, &requery_, SLOT(start()));
+    host_changed_.Listen(bus, kWatcher, kWatcherPath, kWatcher, signal);
   }
   // An item registered: perhaps the XEmbed manager's, for an icon it took.
-  bus.connect(kWatcher, kWatcherPath, kWatcher, "StatusNotifierItemRegistered", &items_,
-              SLOT(start()));
+  item_registered_.Listen(bus, kWatcher, kWatcherPath, kWatcher, "StatusNotifierItemRegistered");
   // The bus's own word that it is gone (the daemon ended or the socket broke).
-  bus.connect(QString(), "/org/freedesktop/DBus/Local", "org.freedesktop.DBus.Local",
-              "Disconnected", &lost_, SLOT(start()));
+  bus_lost_.Listen(bus, QString(), "/org/freedesktop/DBus/Local", "org.freedesktop.DBus.Local",
+                   "Disconnected");
   return true;
 }
 

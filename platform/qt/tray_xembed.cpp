@@ -1,6 +1,13 @@
 // The notification area as an XEmbed system-tray client: the tray manager that owns the
 // selection, followed as it comes and goes, and one small X window per icon, docked into
 // it and painted with the icon's opaque pixels.
+//
+// Our own client rather than the toolkit's tray icon, because the components need what
+// that class does not give: each press and release of each button as its own message (the
+// toolkit reports only an activation and its reason), the moment a tray manager arrives,
+// so that "TaskbarCreated" reaches the program as a restarted shell sends it, the
+// manager's identity, to tell one that forwards icons to a watcher from one that shows
+// them, and the icon's 16 pixels drawn as they are, unscaled in the tray's slot.
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
