@@ -29,8 +29,8 @@
 
 #include "backend.h"
 #include "bus_signal.h"
-#include "file_descriptor.h"
 #include "context.h"
+#include "file_descriptor.h"
 #include "instance.h"
 
 namespace qtbackend {
