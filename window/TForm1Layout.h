@@ -183,6 +183,14 @@ constexpr const Row& Find(std::string_view name) {
   throw std::out_of_range("no such control in the layout");
 }
 
+// Where moon picture N lies in the window's client area: its place in the panel, and
+// the panel's in the window.
+constexpr ui::TRect MoonPictureInWindow(int number) {
+  const ui::TRect panel = Find("Panel1").Bounds;
+  const ui::TRect picture = MoonPictureBounds(number);
+  return {panel.Left + picture.Left, panel.Top + picture.Top, picture.Width, picture.Height};
+}
+
 // What the walk relies on: each name once (Find gives the first), menu items after a
 // menu, the moon pictures after the panel that holds them.
 constexpr bool WalkableInOrder() {

@@ -6,6 +6,8 @@
 //                                   (and icon-S.png at each larger size S),
 //                                   daylists.png (the window's client area around the
 //                                   lists) and prints "index N", "picture N", the lists
+//                                   and "picture-at X Y", where the window shows the
+//                                   picture in its client area
 //   e2e_expect words YYYY-MM-DD     prints the date's phase in words, as a reader is told
 //   e2e_expect cell YYYY MM DD      prints "row column x y": the day's cell in the month
 //                                   grid, and the middle of that cell in the window's
@@ -105,6 +107,8 @@ int main(int argc, char** argv) {
   std::printf("index %d\npicture %d\nnew %s\nfirst %s\nfull %s\nlast %s\n", index, number,
               days.NewMoon.c_str(), days.FirstQuarter.c_str(), days.FullMoon.c_str(),
               days.LastQuarter.c_str());
+  const ui::TRect at = window::layout::MoonPictureInWindow(number);
+  std::printf("picture-at %d %d\n", at.Left, at.Top);
 
   QGuiApplication app(argc, argv);
   const auto moon =
