@@ -146,6 +146,7 @@ class TForm1 final : public ui::TForm {
 
  private:
   void BuildLayout();
+  void MakeForm();
   void NameForReaders();
   void BindHandlers();
   void MakeMoonPicture(int number);

@@ -1,8 +1,10 @@
-// The main window's layout: every control and component in creation order with its
-// place, size, text, font, settings and handler binding. All artwork is read here, once,
-// from the assets built into the program; afterwards it is only shown or hidden.
+// The main window's layout built from its table (TForm1Layout.h): every control and
+// component in creation order with its place, size, text, font, settings and handler
+// binding. All artwork is read here, once, from the assets built into the program;
+// afterwards it is only shown or hidden.
+#include "TForm1Layout.h"
+
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "ArtworkTable.h"
@@ -15,129 +17,149 @@ namespace window {
 
 namespace {
 
-// The creation orders of the moon pictures inside Panel1 and of the icon holders.
-constexpr std::array<int, artwork::kArtworkCount> kPictureCreationOrder = {
-    24, 25, 26, 27, 28, 1,  2,  3,  4,  5,  6,  7,  8,  9,
-    10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23};
-constexpr std::array<int, artwork::kArtworkCount> kHolderCreationOrder = {
-    25, 2,  1,  23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13,
-    12, 11, 10, 9,  8,  7,  6,  5,  4,  3,  28, 27, 26, 24};
+using layout::Row;
 
-ui::TBitmap Bitmap(const std::string& asset) {
-  return ui::TBitmap::FromBmp(assets::Get(asset));
+ui::TBitmap Bitmap(std::string_view asset) {
+  return ui::TBitmap::FromBmp(assets::Get(std::string(asset)));
 }
 
-void LoadIcon(ui::TIcon& icon, const std::string& asset) {
-  icon.LoadFromIco(assets::Get(asset));
+void LoadIcon(ui::TIcon& icon, std::string_view asset) {
+  icon.LoadFromIco(assets::Get(std::string(asset)));
 }
 
-// Labels are white over the background picture, bold unless the layout says regular.
-ui::TFont LabelFont(bool bold, int height = -11) {
+ui::TFont FontOf(layout::FontChoice choice) {
   ui::TFont font;
-  font.Height = height;
-  font.Bold = bold;
-  font.Color = ui::kWhite;
+  switch (choice) {
+    case layout::FontChoice::Inherited:
+      break;
+    case layout::FontChoice::LabelBold:
+    case layout::FontChoice::LabelRegular:
+    case layout::FontChoice::LabelLarge:
+      font.Height = choice == layout::FontChoice::LabelLarge ? -24 : -11;
+      font.Bold = choice != layout::FontChoice::LabelRegular;
+      font.Color = ui::kWhite;
+      break;
+    case layout::FontChoice::Bold:
+      font.Bold = true;
+      break;
+  }
   return font;
 }
-
-// The stored properties of each kind of control, named where the layout gives them.
-struct LabelSpec {
-  const char* Name;
-  ui::TRect Bounds;
-  std::string_view Caption;
-  const ui::TFont& Font;
-};
-struct ImageSpec {
-  std::string Name;
-  ui::TRect Bounds;
-  std::string Asset;
-  bool Stretch = false;
-  bool AutoSize = false;
-};
-struct ButtonSpec {
-  const char* Name;
-  ui::TRect Bounds;
-  const char* Caption;
-  int TabOrder;
-};
-struct ListSpec {
-  const char* Name;
-  int Left;
-  int Top;
-  int Width;
-  int First;  // the items are the numbers First..Last
-  int Last;
-  int TabOrder;
-};
 
 void Place(ui::TControl& control, const ui::TRect& b) {
   control.SetBounds(b.Left, b.Top, b.Width, b.Height);
 }
 
-ui::TLabel& MakeLabel(TForm1& form, const LabelSpec& layout) {
-  auto& label = ui::Make<ui::TLabel>(form);
-  label.Name = layout.Name;
-  label.SetParent(&form);
-  Place(label, layout.Bounds);
-  label.SetFont(layout.Font);
-  label.Transparent = true;
-  label.AutoSize = true;
-  label.SetCaption(std::string(layout.Caption));
-  return label;
+// A row's control or component, owned by the form, with the row's name.
+template <class T>
+T& Made(TForm1& form, T* TForm1::*member, const Row& row) {
+  auto& made = ui::Make<T>(form);
+  made.Name = std::string(row.Name);
+  form.*member = &made;
+  return made;
+}
+
+// The reader's words for a control, where the row gives them.
+void NameForReader(ui::TControl& control, const Row& row) {
+  if (!row.ReaderName.empty()) {
+    control.SetAccessibleName(std::string(row.ReaderName));
+  }
+  if (!row.ReaderDescription.empty()) {
+    control.SetAccessibleDescription(std::string(row.ReaderDescription));
+  }
 }
 
 // A symbol or background picture drawn on the window itself, or a moon picture on the panel.
-ui::TImage& MakeImage(TForm1& form, ui::TWinControl& parent, const ImageSpec& layout) {
-  auto& image = ui::Make<ui::TImage>(form);
-  image.Name = layout.Name;
+ui::TImage& MakeImage(TForm1& form, ui::TImage* TForm1::*member, ui::TWinControl& parent,
+                      const Row& row) {
+  auto& image = Made(form, member, row);
   image.SetParent(&parent);
-  Place(image, layout.Bounds);
-  image.Stretch = layout.Stretch;
-  image.AutoSize = layout.AutoSize;
-  image.SetPicture(Bitmap(layout.Asset));
+  Place(image, row.Bounds);
+  image.Stretch = row.Stretch;
+  image.AutoSize = row.AutoSize;
+  image.SetPicture(Bitmap(row.Asset));
+  NameForReader(image, row);
   return image;
 }
 
-ui::TButton& MakeButton(TForm1& form, const ButtonSpec& layout) {
-  auto& button = ui::Make<ui::TButton>(form);
-  button.Name = layout.Name;
-  button.SetParent(&form);
-  Place(button, layout.Bounds);
-  button.SetCaption(layout.Caption);
-  button.TabOrder = layout.TabOrder;
-  return button;
+// Labels are transparent over the background picture and as wide as their caption.
+void MakeLabel(TForm1& form, ui::TLabel* TForm1::*member, const Row& row) {
+  auto& label = Made(form, member, row);
+  label.SetParent(&form);
+  Place(label, row.Bounds);
+  label.SetFont(FontOf(row.Font));
+  label.Transparent = true;
+  label.AutoSize = true;
+  label.SetCaption(std::string(row.Text));
 }
 
-ui::TListBox& MakeList(TForm1& form, const ListSpec& layout) {
-  auto& list = ui::Make<ui::TListBox>(form);
-  list.Name = layout.Name;
+void MakeButton(TForm1& form, ui::TButton* TForm1::*member, const Row& row) {
+  auto& button = Made(form, member, row);
+  button.SetParent(&form);
+  Place(button, row.Bounds);
+  button.SetCaption(std::string(row.Text));
+  button.TabOrder = row.TabOrder;
+  if (row.Font != layout::FontChoice::Inherited) {
+    button.SetFont(FontOf(row.Font));
+  }
+  button.SetVisible(row.Visible);
+}
+
+// The panel is the moon pictures' black frame, raised outside and lowered inside.
+void MakePanel(TForm1& form, ui::TPanel* TForm1::*member, const Row& row) {
+  auto& panel = Made(form, member, row);
+  panel.SetParent(&form);
+  Place(panel, row.Bounds);
+  panel.Color = ui::kBlack;
+  panel.BevelInner = ui::TBevelCut::Lowered;
+  panel.BevelOuter = ui::TBevelCut::Raised;
+  panel.TabOrder = row.TabOrder;
+  NameForReader(panel, row);
+}
+
+void MakeCalendar(TForm1& form, ui::TCalendar* TForm1::*member, const Row& row) {
+  auto& calendar = Made(form, member, row);
+  calendar.SetParent(&form);
+  Place(calendar, row.Bounds);
+  calendar.StartOfWeek = row.StartOfWeek;
+  calendar.TabOrder = row.TabOrder;
+  NameForReader(calendar, row);
+}
+
+void MakeList(TForm1& form, ui::TListBox* TForm1::*member, const Row& row) {
+  auto& list = Made(form, member, row);
   list.SetParent(&form);
-  list.SetBounds(layout.Left, layout.Top, layout.Width, 57);
-  list.ItemHeight = 13;
-  list.TabOrder = layout.TabOrder;
+  Place(list, row.Bounds);
+  list.ItemHeight = layout::kListItemHeight;
+  list.TabOrder = row.TabOrder;
   std::vector<std::string> items;
-  items.reserve(static_cast<std::size_t>(layout.Last - layout.First + 1));
-  for (int v = layout.First; v <= layout.Last; ++v) {
+  items.reserve(static_cast<std::size_t>(row.Last - row.First + 1));
+  for (int v = row.First; v <= row.Last; ++v) {
     items.push_back(std::to_string(v));
   }
   list.SetItems(std::move(items));
-  return list;
+  NameForReader(list, row);
 }
 
-ui::TTimer& MakeTimer(TForm1& form, const char* name, bool enabled, unsigned interval) {
-  auto& timer = ui::Make<ui::TTimer>(form);
-  timer.Name = name;
-  timer.SetEnabled(enabled);
-  timer.SetInterval(interval);
-  return timer;
+void MakeTimer(TForm1& form, ui::TTimer* TForm1::*member, const Row& row) {
+  auto& timer = Made(form, member, row);
+  timer.SetEnabled(row.Enabled);
+  timer.SetInterval(row.Interval);
 }
 
-ui::TMenuItem& MakeItem(TForm1& form, ui::TPopupMenu& menu, const char* name, const char* caption) {
-  auto& item = ui::Make<ui::TMenuItem>(form);
-  item.Name = name;
-  item.Caption = caption;
-  menu.Add(item);
-  return item;
+template <class... Visitors>
+struct Overloaded : Visitors... {
+  using Visitors::operator()...;
+};
+
+void MakeTrayIcon(TForm1& form, TTrayIcon* TForm1::*member, const Row& row) {
+  auto& icon = Made(form, member, row);
+  icon.SetHint(std::string(row.Text));
+  icon.SetShowHint(true);
+  LoadIcon(icon.Icon(), row.Asset);
+  icon.SetIconVisible(true);
+  icon.LeftPopup = row.LeftPopup;
+  icon.StartMinimized = row.StartMinimized;
 }
 
 }  // namespace
@@ -181,13 +203,13 @@ TTrayIcon* TForm1::TrayIconTable(int picture_index) const {
 
 void TForm1::MakeMoonPicture(int number) {
   const std::string name = "Image" + std::to_string(number);
-  // Image28's stored top is 2, the others' 5; all 28 share the panel's square.
-  const int top = number == 28 ? 2 : 5;
-  this->*kPictureMembers[number - 1] = &MakeImage(*this, *Panel1,
-                                                  {.Name = name,
-                                                   .Bounds = {5, top, 300, 300},
-                                                   .Asset = "moon/" + name + ".bmp",
-                                                   .AutoSize = true});
+  const std::string asset = "moon/" + name + ".bmp";
+  MakeImage(*this, kPictureMembers[number - 1], *Panel1,
+            {.Bind = kPictureMembers[number - 1],
+             .Name = name,
+             .Bounds = layout::MoonPictureBounds(number),
+             .Asset = asset,
+             .AutoSize = true});
 }
 
 void TForm1::MakeHolder(int number) {
@@ -201,144 +223,70 @@ void TForm1::MakeHolder(int number) {
   this->*kHolderMembers[number - 1] = &holder;
 }
 
-void TForm1::BuildLayout() {
-  // The window's own properties.
-  Name = "Form1";
-  SetBounds(296, 172, 570, 364);  // the stored place; the first show centres the window
+void TForm1::MakeForm() {
+  Name = std::string(layout::kForm.Name);
+  const ui::TRect& b = layout::kForm.Bounds;
+  SetBounds(b.Left, b.Top, b.Width, b.Height);
   Caption = assets::kTitle;
-  ClientWidth = 570;
-  ClientHeight = 364;
+  ClientWidth = layout::kForm.ClientWidth;
+  ClientHeight = layout::kForm.ClientHeight;
   Sizeable = false;
   BorderIcons = false;
   WindowState = ui::TWindowState::Minimized;
   CenterOnFirstShow = true;
   SetVisible(true);
-  LoadIcon(Icon, "icons/Vellomira.ico");
-  SetFont(ui::TFont{});  // "MS Sans Serif", 8 point, regular, window-text colour
+  LoadIcon(Icon, layout::kForm.Icon);
+  SetFont(FontOf(layout::FontChoice::Inherited));
+}
 
-  Image29 = &MakeImage(
-      *this, *this,
-      {.Name = "Image29", .Bounds = {0, 0, 570, 364}, .Asset = "background.bmp", .Stretch = true});
-
-  const ui::TFont bold = LabelFont(true);
-  const ui::TFont regular = LabelFont(false);
-  Label1 = &MakeLabel(*this, {"Label1", {328, 8, 31, 13}, "Year:", bold});
-  Label2 = &MakeLabel(*this, {"Label2", {400, 8, 40, 13}, "Month:", bold});
-  Label3 = &MakeLabel(*this, {"Label3", {8, 344, 392, 13}, assets::kContactLine, bold});
-  Label4 = &MakeLabel(*this, {"Label4", {328, 83, 27, 13}, "Day:", bold});
-  Label5 = &MakeLabel(*this, {"Label5", {360, 224, 64, 13}, "New moon:", bold});
-  Label6 = &MakeLabel(*this, {"Label6", {360, 256, 73, 13}, "First quarter:", bold});
-  Label7 = &MakeLabel(*this, {"Label7", {360, 288, 59, 13}, "Full moon:", bold});
-  Label8 = &MakeLabel(*this, {"Label8", {360, 320, 73, 13}, "Last quarter:", bold});
-  newmoon = &MakeLabel(*this, {"newmoon", {432, 224, 54, 13}, "newmoon", bold});
-  firstq = &MakeLabel(*this, {"firstq", {432, 256, 29, 13}, "firstq", bold});
-  fullmoon = &MakeLabel(*this, {"fullmoon", {432, 288, 48, 13}, "fullmoon", bold});
-  lastq = &MakeLabel(*this, {"lastq", {432, 320, 28, 13}, "lastq", bold});
-  Label9 = &MakeLabel(*this, {"Label9", {451, 37, 102, 29}, "+/- 1 day", LabelFont(true, -24)});
-
-  firstimg = &MakeImage(*this, *this,
-                        {.Name = "firstimg",
-                         .Bounds = {328, 247, 30, 30},
-                         .Asset = "firstimg.bmp",
-                         .AutoSize = true});
-  newimg = &MakeImage(
-      *this, *this,
-      {.Name = "newimg", .Bounds = {328, 215, 30, 30}, .Asset = "newimg.bmp", .AutoSize = true});
-  lastimg = &MakeImage(
-      *this, *this,
-      {.Name = "lastimg", .Bounds = {328, 311, 30, 30}, .Asset = "lastimg.bmp", .AutoSize = true});
-  fullimg = &MakeImage(
-      *this, *this,
-      {.Name = "fullimg", .Bounds = {328, 279, 30, 30}, .Asset = "fullimg.bmp", .AutoSize = true});
-
-  Label12 = &MakeLabel(
-      *this, {"Label12", {380, 83, 178, 13}, "You can change year, month and day", regular});
-  Label14 = &MakeLabel(*this, {"Label14", {420, 344, 139, 13}, assets::kImageCredit, regular});
-  Label10 = &MakeLabel(*this, {"Label10", {8, 327, 305, 13}, assets::kNameAndVersion, bold});
-  // The symbols stand beside their phase's caption; the background says nothing and
-  // has no name.
-  newimg->SetAccessibleName("New moon symbol");
-  firstimg->SetAccessibleName("First quarter symbol");
-  fullimg->SetAccessibleName("Full moon symbol");
-  lastimg->SetAccessibleName("Last quarter symbol");
-
-  Button1 = &MakeButton(*this, {"Button1", {152, 288, 201, 25}, "", 0});
-  ui::TFont button_font;
-  button_font.Bold = true;
-  Button1->SetFont(button_font);
-  Button1->SetVisible(false);
-
-  Panel1 = &ui::Make<ui::TPanel>(*this);
-  Panel1->Name = "Panel1";
-  Panel1->SetParent(this);
-  Panel1->SetBounds(8, 8, 313, 310);
-  Panel1->Color = ui::kBlack;
-  Panel1->BevelInner = ui::TBevelCut::Lowered;
-  Panel1->BevelOuter = ui::TBevelCut::Raised;
-  Panel1->TabOrder = 1;
-  for (int number : kPictureCreationOrder) {
-    MakeMoonPicture(number);
+void TForm1::BuildLayout() {
+  MakeForm();
+  // Menu items join the menu made before them, as they stand in the table.
+  ui::TPopupMenu* menu = nullptr;
+  for (const Row& row : layout::kRows) {
+    std::visit(Overloaded{
+                   [&](ui::TImage* TForm1::*m) { MakeImage(*this, m, *this, row); },
+                   [&](ui::TLabel* TForm1::*m) { MakeLabel(*this, m, row); },
+                   [&](ui::TButton* TForm1::*m) { MakeButton(*this, m, row); },
+                   [&](ui::TPanel* TForm1::*m) { MakePanel(*this, m, row); },
+                   [&](ui::TCalendar* TForm1::*m) { MakeCalendar(*this, m, row); },
+                   [&](ui::TListBox* TForm1::*m) { MakeList(*this, m, row); },
+                   [&](ui::TTimer* TForm1::*m) { MakeTimer(*this, m, row); },
+                   [&](TTrayIcon* TForm1::*m) { MakeTrayIcon(*this, m, row); },
+                   [&](ui::TPopupMenu* TForm1::*m) { menu = &Made(*this, m, row); },
+                   [&](ui::TMenuItem* TForm1::*m) {
+                     auto& item = Made(*this, m, row);
+                     item.Caption = std::string(row.Text);
+                     menu->Add(item);
+                   },
+                   [&](ui::TDayChange* TForm1::*m) { Made(*this, m, row); },
+                   [&](layout::MoonPictures) {
+                     for (int number : layout::kPictureCreationOrder) {
+                       MakeMoonPicture(number);
+                     }
+                   },
+                   [&](layout::IconHolders) {
+                     for (int number : layout::kHolderCreationOrder) {
+                       MakeHolder(number);
+                     }
+                   },
+               },
+               row.Bind);
   }
-  // For a reader the panel is the photograph: one picture, named by the phase it shows
-  // once each walk ends (Timer1Timer).
-  Panel1->SetAccessibleName("Moon photograph");
-  Panel1->SetAccessibleDescription("The moon's phase on the date chosen");
-
-  Calendar = &ui::Make<ui::TCalendar>(*this);
-  Calendar->Name = "Calendar";
-  Calendar->SetParent(this);
-  Calendar->SetBounds(328, 98, 233, 113);
-  Calendar->StartOfWeek = 0;
-  Calendar->TabOrder = 2;
-
-  ListBox1 = &MakeList(*this, {"ListBox1", 328, 24, 57, 1600, 3600, 3});
-  ListBox2 = &MakeList(*this, {"ListBox2", 400, 24, 41, 1, 12, 4});
-
-  Button2 = &MakeButton(*this, {"Button2", {464, 4, 49, 25}, "Hide", 5});
-  Button3 = &MakeButton(*this, {"Button3", {517, 4, 49, 25}, "Exit", 6});
-  NameForReaders();
-
-  Timer1 = &MakeTimer(*this, "Timer1", false, 100);
-
-  Traymoon = &ui::Make<TTrayIcon>(*this);
-  Traymoon->Name = "Traymoon";
-  Traymoon->SetHint(assets::kTitle);
-  Traymoon->SetShowHint(true);
-  LoadIcon(Traymoon->Icon(), "icons/Vellomira.ico");
-  Traymoon->SetIconVisible(true);
-  Traymoon->LeftPopup = true;
-  Traymoon->StartMinimized = true;
-
-  for (int number : kHolderCreationOrder) {
-    MakeHolder(number);
-  }
-
-  PopupMenu1 = &ui::Make<ui::TPopupMenu>(*this);
-  PopupMenu1->Name = "PopupMenu1";
-  Open1 = &MakeItem(*this, *PopupMenu1, "Open1", "Open");
-  N1 = &MakeItem(*this, *PopupMenu1, "N1", "-");
-  Close1 = &MakeItem(*this, *PopupMenu1, "Close1", "Exit");
-  // Traymoon's reference to the menu is resolved once the menu has been read.
+  // The references between components are resolved once all of them have been read.
   Traymoon->PopupMenu = PopupMenu1;
-
-  Timer2 = &MakeTimer(*this, "Timer2", true, 3600000);
-  NewDay = &ui::Make<ui::TDayChange>(*this);
-  NewDay->Name = "NewDay";
-
+  NameForReaders();
   BindHandlers();
 }
 
-// What a reader is told beyond what the controls show: the lists and the calendar by
-// the captions beside them, the months by name, each caption tied to what it names.
+// What a reader is told beyond what the controls show and the table names: the months
+// by name, each caption tied to what it names.
 void TForm1::NameForReaders() {
-  ListBox1->SetAccessibleName("Year");
-  ListBox2->SetAccessibleName("Month");
   std::vector<std::string> months;
   for (int month = 1; month <= 12; ++month) {
     months.emplace_back(calendar_rules::MonthName(month));
   }
   ListBox2->SetItemDescriptions(std::move(months));
-  Calendar->SetAccessibleName("Day");
   Label1->FocusControl = ListBox1;
   Label2->FocusControl = ListBox2;
   Label4->FocusControl = Calendar;

@@ -154,11 +154,15 @@ vm_form_origin() {
   FY=$Y
 }
 
-# True when the panel shows EXPECT/moon.png (the picture at 5,5 in the panel at 8,8).
+# vm_picture_at: the place of EXPECT's moon picture in the window, as e2e_expect read it
+# from the layout; sets PX PY.
+vm_picture_at() { read -r PX PY < <(sed -n 's/^picture-at //p' "$EXPECT/values") && [ -n "$PY" ]; }
+
+# True when the panel shows EXPECT/moon.png.
 vm_panel_shows() {
-  vm_form_shown && vm_form_origin || return 1
+  vm_form_shown && vm_form_origin && vm_picture_at || return 1
   vm_shot "$1" >/dev/null
-  vm_region_equal "$VM_WORK/$1.png" $((FX + 13)) $((FY + 13)) "$EXPECT/moon.png"
+  vm_region_equal "$VM_WORK/$1.png" $((FX + PX)) $((FY + PY)) "$EXPECT/moon.png"
 }
 
 # True when the four day lists read as in EXPECT/daylists.png (from the values' column to

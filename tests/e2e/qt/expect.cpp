@@ -6,6 +6,8 @@
 //                                   (and icon-S.png at each larger size S),
 //                                   daylists.png (the window's client area around the
 //                                   lists) and prints "index N", "picture N", the lists
+//                                   and "picture-at X Y", where the window shows the
+//                                   picture in its client area
 //   e2e_expect words YYYY-MM-DD     prints the date's phase in words, as a reader is told
 //   e2e_expect cell YYYY MM DD      prints "row column x y": the day's cell in the month
 //                                   grid, and the middle of that cell in the window's
@@ -24,6 +26,7 @@
 
 #include "ArtworkTable.h"
 #include "PhaseWords.h"
+#include "TForm1Layout.h"
 #include "assets.h"
 #include "calendar.h"
 #include "calendar_grid.h"
@@ -52,18 +55,23 @@ QImage FromBitmap(const ui::TBitmap& bitmap) {
   return image;
 }
 
-// The calendar's place in the window's layout (TForm1Layout.cpp); on Qt it has no edge,
-// so the grid fills the whole of it.
-constexpr ui::TRect kCalendar{328, 98, 233, 113};
+// The calendar's place in the window's layout; on Qt it has no edge, so the grid fills
+// the whole of it.
+constexpr const window::layout::Row& kCalendar = window::layout::Find("Calendar");
 
-// The grid of a month with weeks from Sunday: the first day's weekday gives its column.
+// The grid of a month whose weeks begin on the calendar's first weekday: the first day's
+// weekday, counted from there, gives its column.
 void PrintCell(int year, int month, int day) {
-  const int slot = ui::civil::Weekday(year, month, 1) + day - 1;
-  const int row = slot / ui::CalendarGrid::kColumns;
-  const int column = slot % ui::CalendarGrid::kColumns;
-  const ui::TRect cell = ui::CalendarGrid::For(kCalendar.Width, kCalendar.Height).Cell(row, column);
-  std::printf("%d %d %d %d\n", row, column, kCalendar.Left + cell.Left + cell.Width / 2,
-              kCalendar.Top + cell.Top + cell.Height / 2);
+  constexpr int kColumns = ui::CalendarGrid::kColumns;
+  const int lead =
+      (ui::civil::Weekday(year, month, 1) - kCalendar.StartOfWeek + kColumns) % kColumns;
+  const int slot = lead + day - 1;
+  const int row = slot / kColumns;
+  const int column = slot % kColumns;
+  const ui::TRect at = kCalendar.Bounds;
+  const ui::TRect cell = ui::CalendarGrid::For(at.Width, at.Height).Cell(row, column);
+  std::printf("%d %d %d %d\n", row, column, at.Left + cell.Left + cell.Width / 2,
+              at.Top + cell.Top + cell.Height / 2);
 }
 
 }  // namespace
@@ -99,6 +107,8 @@ int main(int argc, char** argv) {
   std::printf("index %d\npicture %d\nnew %s\nfirst %s\nfull %s\nlast %s\n", index, number,
               days.NewMoon.c_str(), days.FirstQuarter.c_str(), days.FullMoon.c_str(),
               days.LastQuarter.c_str());
+  const ui::TRect at = window::layout::MoonPictureInWindow(number);
+  std::printf("picture-at %d %d\n", at.Left, at.Top);
 
   QGuiApplication app(argc, argv);
   const auto moon =

@@ -211,8 +211,8 @@ vm_wl_menu_item() {
   vm_wl_click $((MX + MW / 2)) "$y"
 }
 vm_wl_no_menu() { vm_wl_shot nomenu >/dev/null && ! vm_wl_changed 02-before nomenu; }
-# The window shows EXPECT/moon.png (the picture at 5,5 in the panel at 8,8).
+# The window shows EXPECT/moon.png.
 vm_wl_panel_shows() {
-  vm_wl_form && vm_wl_shot "$1" >/dev/null &&
-    vm_region_equal "$VM_WORK/$1.png" $((FX + 13)) $((FY + 13)) "$EXPECT/moon.png"
+  vm_wl_form && vm_picture_at && vm_wl_shot "$1" >/dev/null &&
+    vm_region_equal "$VM_WORK/$1.png" $((FX + PX)) $((FY + PY)) "$EXPECT/moon.png"
 }

@@ -33,6 +33,11 @@
 //   probe phase-days YEAR MONTH    the month's principal phase days, one line per phase
 //                                  (new moon, first quarter, full moon, last quarter)
 //   probe words YEAR MONTH DAY     the date's phase in words
+//   probe cell TITLE YEAR MONTH DAY
+//                                  the middle of the date's day cell, x y on the screen,
+//                                  in the calendar of window TITLE as it is now (its
+//                                  month must be the date's): the cell as the calendar
+//                                  draws and hit-tests it, in the window's real pixels
 #include <windows.h>
 // After windows.h, which they need.
 #include <oleacc.h>
@@ -46,6 +51,9 @@
 
 #include "ArtworkTable.h"
 #include "PhaseWords.h"
+#include "TForm1Layout.h"
+#include "calendar_grid.h"
+#include "civil.h"
 #include "lunar.h"
 
 namespace {
@@ -427,6 +435,37 @@ int Accessible(const char* title) {
   return 0;
 }
 
+// The calendar's week rows begin on the layout's first weekday; the 1st stands in the
+// column of its weekday counted from there.
+int Cell(const char* title, int year, int month, int day) {
+  HWND window = Find(title);
+  if (window == nullptr) {
+    return 1;
+  }
+  if (month < 1 || month > 12 || day < 1 || day > ui::civil::DaysInMonth(year, month)) {
+    std::fprintf(stderr, "no day %d-%d-%d\n", year, month, day);
+    return 2;
+  }
+  HWND calendar = FindWindowExA(window, nullptr, "VellomiraCalendar", nullptr);
+  if (calendar == nullptr) {
+    std::fprintf(stderr, "no calendar in \"%s\"\n", title);
+    return 1;
+  }
+  constexpr int kStartOfWeek = window::layout::Find("Calendar").StartOfWeek;
+  constexpr int kColumns = ui::CalendarGrid::kColumns;
+  const int lead = (ui::civil::Weekday(year, month, 1) - kStartOfWeek + kColumns) % kColumns;
+  const int slot = lead + day - 1;  // [0, 36]
+  RECT client{};
+  GetClientRect(calendar, &client);
+  POINT origin{0, 0};
+  ClientToScreen(calendar, &origin);
+  const ui::TRect cell =
+      ui::CalendarGrid::For(client.right, client.bottom).Cell(slot / kColumns, slot % kColumns);
+  std::printf("%ld %ld\n", origin.x + cell.Left + cell.Width / 2,
+              origin.y + cell.Top + cell.Height / 2);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -472,10 +511,13 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "accessible") == 0) {
     return Accessible(argv[2]);
   }
+  if (argc == 6 && std::strcmp(argv[1], "cell") == 0) {
+    return Cell(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+  }
   std::fprintf(
       stderr,
       "usage: probe artwork Y M D | month Y M | client T | window T | controls T | list T N |"
       " drop-icons CLASS | taskbar-created | texts T | focus T | accessible T | phase-days Y M |"
-      " words Y M D\n");
+      " words Y M D | cell T Y M D\n");
   return 2;
 }

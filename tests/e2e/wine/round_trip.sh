@@ -48,13 +48,9 @@ vm_client "$title"
 # The 1st of the month: another picture than today's (the 3rd).
 target_day=1
 read -r _ target_n <<<"$(vm_wine_probe artwork "$year" "$month" "$target_day")"
-first_weekday=$(date -d "$year-$month-01" +%w)
-cell=$((first_weekday + target_day - 1))
-row=$((cell / 7)) column=$((cell % 7))
-inner_w=$((233 - 4)) inner_h=$((113 - 4)) row_h=$(((113 - 4) / 7))
-header=$((inner_h - 6 * row_h))
-vm_click $((CX + 330 + (column * inner_w / 7 + (column + 1) * inner_w / 7) / 2)) \
-  $((CY + 100 + header + row * row_h + row_h / 2))
+read -r cell_x cell_y <<<"$(vm_wine_probe cell "$title" "$year" "$month" "$target_day")"
+[ -n "$cell_y" ] || vm_fail "no day cell of $year-$month-$target_day in the calendar"
+vm_click "$cell_x" "$cell_y"
 vm_wait 15 "the walk to the 1st (Image$target_n)" vm_panel_shows "$target_n"
 if vm_until 4 eval '! vm_window_open "$title"'; then
   vm_fail "the window restored from the taskbar left the screen after the walk"

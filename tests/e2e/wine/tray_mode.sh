@@ -123,14 +123,9 @@ read -r target_index target_n <<<"$(vm_wine_probe artwork "$new_year" "$new_mont
 vm_log "chose $new_year-$new_month; the walk goes from index $shown_index to $target_index (day $target_day)"
 vm_wait 10 "the picture of $new_year-$new_month-$shown_day (Image$shown_n)" vm_panel_shows "$shown_n"
 
-first_weekday=$(date -d "$new_year-$new_month-01" +%w)
-cell=$((first_weekday + target_day - 1))
-row=$((cell / 7)) column=$((cell % 7))
-# The grid inside the calendar's 2-pixel edge: a day-name row, then six rows.
-inner_w=$((233 - 4)) inner_h=$((113 - 4)) row_h=$(((113 - 4) / 7))
-header=$((inner_h - 6 * row_h))
-cell_x=$((CX + 330 + (column * inner_w / 7 + (column + 1) * inner_w / 7) / 2))
-cell_y=$((CY + 100 + header + row * row_h + row_h / 2))
+# The day's cell on the screen, as the calendar showing that month draws it.
+read -r cell_x cell_y <<<"$(vm_wine_probe cell "$title" "$new_year" "$new_month" "$target_day")"
+[ -n "$cell_y" ] || vm_fail "no day cell of $new_year-$new_month-$target_day in the calendar"
 vm_click "$cell_x" "$cell_y"
 between=0
 walked() {  # one frame: true at the target; counts the frames between the two pictures
