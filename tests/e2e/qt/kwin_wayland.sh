@@ -6,9 +6,9 @@
 #                             a Wayland client (Plasma's shell protocol keeps its window off
 #                             the taskbar and the switcher).
 # KWin itself (its scripting) reports the open window off the taskbar, framed, with no
-# maximise; closed through KWin (as Alt+F4 does: the Hide button's handler) it is gone, and
-# opened again (a new surface on Wayland) it is still off the taskbar; Exit ends the
-# program with status 0. plasmashell's tray cannot be driven here without input devices:
+# maximise; as a Wayland client, closed through KWin (as Alt+F4 does: the Hide button's
+# handler) it is gone, and opened again (on a new surface) it is still off the taskbar;
+# Exit ends the program with status 0. plasmashell's tray cannot be driven here without input devices:
 # the StatusNotifierItem host is the stand-in of sni_fallback.sh, which opens the window
 # through the item's exported menu as a host does.
 set -euo pipefail
@@ -143,13 +143,16 @@ vm_host_do "choose $open_id"
 check_open "first open"
 
 # Closed through KWin: hidden, not ended; opened again, its new surface off the taskbar.
-kwin_close || vm_fail "KWin's script to close the window did not run"
-vm_wait 10 "the window hidden after KWin closed it" no_form
-vm_ended app && vm_fail "the program ended when KWin closed its window"
-vm_host_do menu
-open_id=$(grep '^row .* label Open$' "$VM_WORK/host.log" | tail -1 | cut -d' ' -f2)
-vm_host_do "choose $open_id"
-check_open "opened again"
+# (The X11 window's hints offer KWin no close: there the Hide button is the only way.)
+if [ "$mode" = native ]; then
+  kwin_close || vm_fail "KWin's script to close the window did not run"
+  vm_wait 10 "the window hidden after KWin closed it" no_form
+  vm_ended app && vm_fail "the program ended when KWin closed its window"
+  vm_host_do menu
+  open_id=$(grep '^row .* label Open$' "$VM_WORK/host.log" | tail -1 | cut -d' ' -f2)
+  vm_host_do "choose $open_id"
+  check_open "opened again"
+fi
 
 # Exit from the exported menu: status 0.
 exit_id=$(grep '^row .* label Exit$' "$VM_WORK/host.log" | tail -1 | cut -d' ' -f2)
