@@ -7,8 +7,8 @@
 #                             the taskbar and the switcher).
 # KWin itself (its scripting) reports the open window off the taskbar, framed, with no
 # maximise; as a Wayland client, closed through KWin (as Alt+F4 does: the Hide button's
-# handler) it is gone, and opened again (on a new surface) it is still off the taskbar;
-# Exit ends the program with status 0. plasmashell's tray cannot be driven here without input devices:
+# handler) it is gone, opened again (on a new surface) it is still off the taskbar, and it
+# has its taskbar entry while the host is away; Exit ends the program with status 0. plasmashell's tray cannot be driven here without input devices:
 # the StatusNotifierItem host is the stand-in of sni_fallback.sh, which opens the window
 # through the item's exported menu as a host does.
 set -euo pipefail
@@ -152,6 +152,20 @@ if [ "$mode" = native ]; then
   open_id=$(grep '^row .* label Open$' "$VM_WORK/host.log" | tail -1 | cut -d' ' -f2)
   vm_host_do "choose $open_id"
   check_open "opened again"
+
+  # The host gone while the window is open: the window has its taskbar entry again, on
+  # the same surface; the host back (the item registered anew): off the taskbar again.
+  form_field() { form_line | cut -d'|' -f"$1"; }
+  vm_stop host
+  vm_wait 10 "the open window on the taskbar with the host gone" eval '[ "$(form_field 2)" = false ]'
+  [ "$(form_field 6)" = false ] || vm_fail "the window stays out of the switcher with the host gone"
+  mv "$VM_WORK/host.log" "$VM_WORK/host-1.log"
+  VM_HOST_ANSWERS=0
+  vm_spawn host vm_desk_exec sh -c 'exec "$1" <"$2"' host "$VM_DESK_DIR/sni_host" "$VM_DESK_DIR/host.in"
+  vm_wait 20 "the item registered with the host again" grep -q '^registered ' "$VM_WORK/host.log"
+  vm_wait 10 "the open window off the taskbar with the host back" eval '[ "$(form_field 2)" = true ]'
+  check_open "the host back"
+  vm_host_do menu
 fi
 
 # Exit from the exported menu: status 0.
