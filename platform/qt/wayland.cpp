@@ -32,7 +32,8 @@ struct Shell {
 void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface,
               uint32_t version) {
   auto* shell = static_cast<Shell*>(data);
-  if (shell->Object != nullptr || std::strcmp(interface, org_kde_plasma_shell_interface.name) != 0 ||
+  if (shell->Object != nullptr ||
+      std::strcmp(interface, org_kde_plasma_shell_interface.name) != 0 ||
       version < ORG_KDE_PLASMA_SURFACE_SET_SKIP_TASKBAR_SINCE_VERSION) {
     return;
   }
@@ -51,9 +52,9 @@ constexpr wl_registry_listener kRegistryListener{OnGlobal, OnGlobalRemove};
 Shell Bind() {
   Shell shell;
   QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
-  auto* display = native != nullptr ? static_cast<wl_display*>(
-                                          native->nativeResourceForIntegration("wl_display"))
-                                    : nullptr;
+  auto* display = native != nullptr
+                      ? static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display"))
+                      : nullptr;
   if (display == nullptr) {
     return shell;
   }
