@@ -4,13 +4,10 @@
 
 #include <plasma-shell-client-protocol.h>
 #include <qpa/qplatformnativeinterface.h>
-#include <qpa/qplatformwindow.h>
 
-#include <QAction>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPlatformSurfaceEvent>
-#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -85,18 +82,21 @@ const Shell& PlasmaShell() {
   return shell;
 }
 
-// A window's plasma surface, for the window's current wl_surface. Qt's platform window
-// tells of each new wl_surface and of each one about to go (by the signals of its own
-// class, reached by name); the plasma surface goes first and a new one is made for the
-// next. It lives on the QWindow, as its child and its event filter.
+// A window's plasma surface, for the window's current wl_surface. Qt makes a new
+// wl_surface each time the window is shown after a hide and destroys it on the hide; the
+// plasma surface goes first (the window says it is no longer visible before Qt hides it)
+// and a new one is made when the window is exposed, before its first frame is drawn. It
+// lives on the QWindow, as its child and its event filter.
 class SurfaceWatch final : public QObject {
  public:
   SurfaceWatch(QWindow& window, const Shell& shell)
       : QObject(&window), window_(window), shell_(shell) {
     window.installEventFilter(this);
-    QObject::connect(&surface_made_, &QAction::triggered, [this] { Apply(); });
-    QObject::connect(&surface_going_, &QAction::triggered, [this] { Drop(); });
-    Follow();
+    QObject::connect(&window, &QWindow::visibleChanged, this, [this](bool visible) {
+      if (!visible) {
+        Drop();
+      }
+    });
   }
   ~SurfaceWatch() override { Drop(); }
   SurfaceWatch(const SurfaceWatch&) = delete;
@@ -108,15 +108,15 @@ class SurfaceWatch final : public QObject {
   }
 
  protected:
-  // A platform window made again (QWindow::destroy and create) has a wl_surface of its own
-  // and signals to follow anew.
   bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-    if (event->type() == QEvent::PlatformSurface) {
+    if (event->type() == QEvent::Expose) {
+      Apply();
+    } else if (event->type() == QEvent::PlatformSurface) {
+      // The platform window itself destroyed (QWindow::destroy) or made again.
       if (static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
           QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed) {
         Drop();
       } else {
-        Follow();
         Apply();
       }
     }
@@ -124,25 +124,9 @@ class SurfaceWatch final : public QObject {
   }
 
  private:
-  void Follow() {
-    QObject* platform = dynamic_cast<QObject*>(window_.handle());
-    if (platform == nullptr || platform == followed_) {
-      return;
-    }
-    const QMetaObject* meta = platform->metaObject();
-    if (meta->indexOfSignal("wlSurfaceCreated()") < 0 ||
-        meta->indexOfSignal("wlSurfaceDestroyed()") < 0) {
-      return;
-    }
-    followed_ = platform;
-    QObject::connect(platform, SIGNAL(wlSurfaceCreated()), &surface_made_, SLOT(trigger()));
-    QObject::connect(platform, SIGNAL(wlSurfaceDestroyed()), &surface_going_, SLOT(trigger()));
-  }
-
   // Makes the plasma surface for a new wl_surface and tells it the wish it has not heard.
-  // Only a surface whose end is told is given one: its plasma surface must go before it.
   void Apply() {
-    if (followed_ == nullptr || !skip_.has_value()) {
+    if (!skip_.has_value()) {
       return;
     }
     auto* surface = static_cast<wl_surface*>(
@@ -178,10 +162,6 @@ class SurfaceWatch final : public QObject {
 
   QWindow& window_;
   const Shell& shell_;
-  QPointer<QObject> followed_;
-  // Qt's signals reach us through these actions' trigger slots.
-  QAction surface_made_;
-  QAction surface_going_;
   std::optional<bool> skip_;
   std::optional<bool> told_;
   wl_surface* surface_ = nullptr;
