@@ -16,6 +16,7 @@ cd "$(dirname "$0")/.."
 base=(build-essential cmake ninja-build pkg-config git file
       libgtest-dev libgmock-dev googletest libbenchmark-dev shellcheck python3)
 run=(qt6-base-dev libxcb1-dev libx11-dev libx11-xcb-dev libxcb-icccm4-dev qt6-wayland
+     libwayland-dev plasma-wayland-protocols qt6-base-private-dev
      fonts-liberation xvfb openbox trayer xdotool x11-utils imagemagick
      python3 python3-numpy python3-pil)
 qt=("${run[@]}" tint2 x11-apps xauth libfaketime dbus-daemon appstream strace
@@ -37,6 +38,9 @@ need_base=(cmake:cmake ctest:cmake cpack:cmake ninja:ninja-build g++:build-essen
 need_run=(/usr/lib/x86_64-linux-gnu/cmake/Qt6/Qt6Config.cmake:qt6-base-dev
           /usr/include/X11/Xlib.h:libx11-dev /usr/include/xcb/xcb_icccm.h:libxcb-icccm4-dev
           /usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqwayland-generic.so:qt6-wayland
+          /usr/include/wayland-client.h:libwayland-dev wayland-scanner:libwayland-bin
+          /usr/share/plasma-wayland-protocols/plasma-shell.xml:plasma-wayland-protocols
+          /usr/include/x86_64-linux-gnu/qt6/QtGui/6.4.2/QtGui/qpa/qplatformnativeinterface.h:qt6-base-private-dev
           /usr/share/fonts/truetype/liberation:fonts-liberation
           Xvfb:xvfb openbox:openbox trayer:trayer xdotool:xdotool
           xprop:x11-utils xwininfo:x11-utils xdpyinfo:x11-utils import:imagemagick convert:imagemagick

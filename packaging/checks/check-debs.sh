@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # One release check on the packages that make-debs.sh made:
-#   check-debs.sh lintian|desktop_entries|appstream|hardening DEBS_DIR
+#   check-debs.sh lintian|desktop_entries|appstream|hardening|depends DEBS_DIR
 # Exits 77 (skipped) when the tool is not installed (tools/install-deps.sh --all has it).
 set -euo pipefail
 check=$1 dir=$2
@@ -65,6 +65,16 @@ case $check in
         *": "*) fail "missing: $line" ;;
       esac
     done <<<"$(tail -n +2 <<<"$out")"
+    ;;
+  depends)
+    # Qt's private symbols (its platform classes' type information, say) make the package
+    # depend on qt6-base-abi, one exact build of Qt: the next Qt update would leave the
+    # program uninstallable. The virtual calls of Qt's platform interfaces do not.
+    deps=$(dpkg-deb -f "$dir"/vellomira_*.deb Depends)
+    echo "Depends: $deps"
+    ! grep -q 'qt6-base-abi' <<<"$deps" || fail "the program depends on one build of Qt (qt6-base-abi)"
+    # The Wayland client library comes from the shared-library dependencies.
+    grep -q 'libwayland-client0' <<<"$deps" || fail "the program does not depend on libwayland-client0"
     ;;
   *) fail "no such check: $check" ;;
 esac

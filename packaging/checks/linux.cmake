@@ -1,6 +1,6 @@
 # The release checks of the Linux packages (label "release"), on the .debs as CPack makes
-# them from this build: lintian, the desktop entries, the AppStream metainfo and the
-# hardening of the packaged binary; the autostart entry's place; --help and --version
+# them from this build: lintian, the desktop entries, the AppStream metainfo, the
+# hardening of the packaged binary and its dependencies; the autostart entry's place; --help and --version
 # with no display; and two builds from two directories giving the same bytes.
 set(_checks ${CMAKE_SOURCE_DIR}/packaging/checks)
 set(_out ${CMAKE_BINARY_DIR}/release)
@@ -19,6 +19,7 @@ vm_release_check(lintian)
 vm_release_check(desktop_entries)
 vm_release_check(appstream)
 vm_release_check(hardening)
+vm_release_check(depends)
 
 add_test(NAME release.autostart COMMAND bash ${_checks}/autostart.sh ${CMAKE_BINARY_DIR} ${_out}/autostart)
 set_tests_properties(release.autostart PROPERTIES LABELS release TIMEOUT 60)

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "peers.h"
+#include "wayland.h"
 #include "x11.h"
 
 namespace qtbackend {
@@ -228,6 +229,7 @@ class FormPeer final : public Peer {
   void UpdateTaskbarEntry() {
     if (widget_.testAttribute(Qt::WA_WState_Created)) {
       x11::SetSkipTaskbar(widget_, KeepOffTaskbar());
+      wayland::SetSkipTaskbar(widget_, KeepOffTaskbar());
     }
   }
 
@@ -283,6 +285,7 @@ class FormPeer final : public Peer {
       }
       x11::SetTitleAndBorderOnly(widget_);
       x11::SetSkipTaskbar(widget_, KeepOffTaskbar());
+      wayland::SetSkipTaskbar(widget_, KeepOffTaskbar());
     }
   }
 
