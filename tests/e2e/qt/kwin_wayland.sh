@@ -5,6 +5,8 @@
 # status 0. plasmashell's tray cannot be driven here without input devices: the
 # StatusNotifierItem host is the stand-in of sni_fallback.sh, which opens the window
 # through the item's exported menu as a host does.
+# waits: 300 (the desktop's start, the script's own waits each at its limit, 5 s a process
+# at cleanup).
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 . "$(dirname "$0")/desktops.sh"
