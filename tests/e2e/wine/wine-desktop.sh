@@ -278,28 +278,46 @@ vm_open_menu() {
 }
 
 vm_pixel() { "${VM_XTOOL[@]}" region-uniform "$1" "$2" "$3" 1 1; }
+# vm_item_highlighted X Y: in a screenshot now, the item's pixel at X Y is not the menu's
+# own colour beside it in the same row, just inside the menu's edge, where an item's
+# highlight (three pixels in from the edge) never reaches. Judged within one shot, it
+# holds however the item looked before, and not while the menu is still unpainted.
 vm_item_highlighted() {
-  local shot
+  local shot item plain
   shot=$(vm_shot menu-hover) || return 1
-  [ "$(vm_pixel "$shot" "$1" "$2")" != "$3" ]
+  item=$(vm_pixel "$shot" "$1" "$2") && plain=$(vm_pixel "$shot" $((MENU_X + 1)) "$2") || return 1
+  HIGHLIGHT_SEEN="item $item, beside it $plain"
+  [ "$item" != "$plain" ]
 }
 
 # vm_choose_in_menu first|last: moves onto the menu's first or last item, waits until it
-# is highlighted (the tip of the icon can cover the menu for a moment) and clicks it.
+# is highlighted (the tip of the icon can cover the menu for a moment) and clicks it. On
+# every try the pointer comes into the item from the separator's row, after the menu is
+# on the screen: a pointer already resting there (the menu opened under it, or the last
+# try's move) makes no motion, and without one Wine never highlights the item. A try
+# that sees no highlight closes the menu and opens it again; its last look is kept as
+# menu-try-N.png.
 vm_choose_in_menu() {
-  local which=$1 try x y before shot
+  local which=$1 try x y
   for try in 1 2 3; do
     vm_menu_rect || vm_open_menu
     x=$((MENU_X + 8))
     if [ "$which" = first ]; then y=$((MENU_Y + 10)); else y=$((MENU_Y + MENU_H - 10)); fi
-    shot=$(vm_shot menu-before)
-    before=$(vm_pixel "$shot" "$x" "$y")
+    xdotool mousemove --sync "$((MENU_X + MENU_W / 2))" "$((MENU_Y + MENU_H / 2))"
     xdotool mousemove --sync "$((MENU_X + MENU_W / 2))" "$y"
     # Each look is a screenshot: on a busy machine a few seconds give only a few looks.
-    if vm_until 6 vm_item_highlighted "$x" "$y" "$before" && vm_menu_rect; then
+    HIGHLIGHT_SEEN=""
+    if vm_until 6 vm_item_highlighted "$x" "$y" && vm_menu_rect; then
       xdotool click 1
-      vm_log "ok: chose the $which item of the menu"
+      vm_log "ok: chose the $which item of the menu (try $try)"
       return 0
+    fi
+    cp "$VM_WORK/menu-hover.png" "$VM_WORK/menu-try-$try.png" 2>/dev/null || true
+    vm_log "no highlight of the $which item at $x,$y (try $try; menu ${MENU_W}x$MENU_H at $MENU_X,$MENU_Y; ${HIGHLIGHT_SEEN:-no look})"
+    if vm_menu_rect; then
+      xdotool key Escape
+      vm_until 3 vm_menu_closed || vm_click 5 5
+      vm_until 5 vm_menu_closed || true
     fi
   done
   vm_fail "could not choose the $which item of the menu"
