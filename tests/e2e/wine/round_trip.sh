@@ -5,8 +5,8 @@
 # makes it: a date chosen walks there and the window stays. Then the area accepts the
 # icon: the entry goes, the open window stays open.
 # waits: 430 (the desktop's start 125 s (Xvfb, openbox, trayer, Wine's services) and
-# 30 s at cleanup (wine-desktop.sh); the script's own: over a minute of refusals (75 s), the
-# restore, the walk and the icon's return
+# 30 s at cleanup (wine-desktop.sh); the script's own: over a minute of refusals (75 s) and
+# the window within reach after it (10 s), the restore, the walk and the icon's return
 # (40 s); one menu opened and one item chosen, three tries each).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -24,7 +24,36 @@ vm_refusing_tray_start "$refused"
 vm_wine_app_start
 vm_wait 30 "the window shown minimised during the start-up walk" vm_window_minimised "$VM_TITLE"
 vm_wait 15 "the window hidden after the start-up walk" vm_window_hidden "$VM_TITLE"
-vm_wait 75 "the window within reach after a minute without an icon" vm_window_minimised "$VM_TITLE"
+# The minute is the program's, read on the stand-in's clock: from the first refused add
+# after the start-up's last delete (a delete ends the retries) to the first refused add
+# 60 s or more after it, the retry that ends the minute. Until that add the window stays
+# hidden; after it, it comes within reach within 10 s (Wine, openbox and a look through
+# the probe). The wait for the minute itself is a wait: the retries' timers run late on a
+# busy machine, and VM_TIMEOUT_SCALE stretches it.
+minute_ms() {
+  tr -d '\r' <"$VM_WORK/stand_in.log" | awk '
+    $2 == "delete" { first = "" }
+    $2 == "add" && $3 == "refused" {
+      if (first == "") first = $1
+      else if ($1 - first >= 60000) { print $1 - first; exit }
+    }'
+}
+early=""
+minute_over() {
+  # In this order: the stand-in logs an add before the program hears of its refusal.
+  if vm_window_minimised "$VM_TITLE"; then
+    MINUTE=$(minute_ms)
+    [ -n "$MINUTE" ] || early=1
+    return 0
+  fi
+  MINUTE=$(minute_ms)
+  [ -n "$MINUTE" ]
+}
+vm_wait 75 "a minute of refused adds" minute_over
+[ -z "$early" ] ||
+  vm_fail "within reach before a minute of refused adds: $(tr -d '\r' <"$VM_WORK/stand_in.log" | awk '$2 == "add"' | tr '\n' ';')"
+vm_log "ok: the window hidden through a minute of refused adds (the last one $MINUTE ms after the first)"
+vm_wait 10 "the window within reach after the minute's last refused add" vm_window_minimised "$VM_TITLE"
 if vm_until 5 vm_no_taskbar_entry "$VM_PROCESS_CLASS"; then
   vm_fail "within reach, yet no window of the program has a taskbar entry"
 fi
