@@ -215,11 +215,26 @@ vm_watch_wm_states() {
 }
 vm_had_wm_state() { grep -qx "$(($1)) $2" "$VM_WORK/wm-states"; }
 
+# vm_exact_name TEXT: the pattern that xdotool search (an extended regular expression)
+# matches only for a name or class that is TEXT itself: "." and "(" in a title are
+# taken literally.
+vm_exact_name() {
+  local text=$1 out="" c i
+  for ((i = 0; i < ${#text}; i++)); do
+    c=${text:i:1}
+    case $c in
+      [][\\.*^\$+?\(\)\{\}\|]) out+="\\$c" ;;
+      *) out+=$c ;;
+    esac
+  done
+  printf '^%s$\n' "$out"
+}
+
 # vm_window_by_name NAME: ids of windows whose name is exactly NAME (also unmanaged ones).
-vm_window_by_name() { xdotool search --name "^$1\$" 2>/dev/null; }
+vm_window_by_name() { xdotool search --name "$(vm_exact_name "$1")" 2>/dev/null; }
 vm_window_visible() {
   local ids
-  ids=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null) || true
+  ids=$(xdotool search --onlyvisible --name "$(vm_exact_name "$1")" 2>/dev/null) || true
   [ -n "$ids" ]
 }
 vm_window_gone() { ! vm_window_visible "$1"; }

@@ -3,6 +3,8 @@
 # process (bus_squatter.py, as "nobody"): the program still starts and holds its claim in
 # the runtime directory, and a second start sends its Open to the program, never to the
 # name's owner of another user.
+# waits: 200 (the desktop's start, the script's own waits each at its limit, 5 s a process
+# at cleanup).
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 

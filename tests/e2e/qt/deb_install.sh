@@ -5,6 +5,8 @@
 # autostart conffile included, and no trace in dpkg's status) or else unpacked; then the
 # start-up check runs against the packaged binary.
 #   deb_install.sh BUILD_DIR
+# waits: 240 (the desktop's start, the script's own waits each at its limit, 5 s a process
+# at cleanup).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$1

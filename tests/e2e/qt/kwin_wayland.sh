@@ -8,9 +8,12 @@
 # KWin itself (its scripting) reports the open window off the taskbar, framed, with no
 # maximise; as a Wayland client, closed through KWin (as Alt+F4 does: the Hide button's
 # handler) it is gone, opened again (on a new surface) it is still off the taskbar, and it
-# has its taskbar entry while the host is away; Exit ends the program with status 0. plasmashell's tray cannot be driven here without input devices:
-# the StatusNotifierItem host is the stand-in of sni_fallback.sh, which opens the window
+# has its taskbar entry while the host is away; Exit ends the program with status 0.
+# plasmashell's tray cannot be driven here without input devices: the StatusNotifierItem
+# host is the stand-in of sni_fallback.sh, which opens the window
 # through the item's exported menu as a host does.
+# waits: 350 (the desktop's start, the script's own waits each at its limit, 5 s a process
+# at cleanup; the native mode's close, reopen and host restart are its 50 s over 300).
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 . "$(dirname "$0")/desktops.sh"

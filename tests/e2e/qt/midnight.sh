@@ -2,6 +2,8 @@
 # Left alone in the tray over midnight: started at 23:59:50, the icon shows the next
 # day's phase within 15 s after midnight, with no user action and an hour before the
 # hourly refresh. The clock is libfaketime's, which moves the timerfd deadline with it.
+# waits: 110 (the desktop's start, the script's own waits each at its limit, 5 s a process
+# at cleanup).
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 

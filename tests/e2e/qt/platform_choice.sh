@@ -4,6 +4,8 @@
 # QT_QPA_PLATFORM, for a screen number the server lacks (also one that asks for its
 # cookie) and for an X server that never answers; with WAYLAND_DISPLAY naming a compositor that is not there, it says so and runs
 # on X11.
+# waits: 180 (the desktop's start, the script's own waits each at its limit, 5 s a process
+# at cleanup).
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 

@@ -5,6 +5,8 @@
 # StatusNotifierItem and leaves the tray; when the watcher goes, it docks in the tray
 # again; when a watcher with its host comes back, it moves once more. Never two icons,
 # never none for long, and the window stays hidden throughout.
+# waits: 250 (the desktop's start, the script's own waits each at its limit, 5 s a process
+# at cleanup).
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 : "${VM_SNI_HOST:?the stand-in host}"

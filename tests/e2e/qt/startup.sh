@@ -3,6 +3,8 @@
 # first and has a taskbar): only today's icon is on screen, docked in a full slot, and
 # the window that Open shows has no taskbar entry. With VM_PROGRAM pointing at an
 # installed binary this is the check of an installed package.
+# waits: 180 (the desktop's start, the script's own waits each at its limit, 5 s a process
+# at cleanup).
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 

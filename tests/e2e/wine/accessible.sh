@@ -8,36 +8,25 @@
 # photograph, once the program names it, named by the date's phase in words. Right on the
 # calendar moves the selected and focused cell to the next day, read again. The trees are
 # in the artifacts folder: tree-open.txt, tree-right.txt.
+# waits: 440 (the desktop's start 125 s (Xvfb, openbox, trayer, Wine's services) and 30 s
+# at cleanup (wine-desktop.sh); the script's own: the reader's trees (30 s each) and the
+# keys; two menus opened and two items chosen, three tries each).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine-desktop.sh"
 
-title="Vellomira V1.5"
 today=${1:-2026-12-21}
-VM_TIME_SHIFT=$(($(date -d "$today 12:00" +%s) - $(date +%s)))
-vm_wine_begin "${VM_ARTIFACTS:-}"
+vm_wine_desktop_begin "$today"
 read -r year month day <<<"$(date -d "$today" '+%Y %-m %-d')"
 next=$(date -d "$today + 1 day" '+%Y-%m-%d')
 [ "$(date -d "$next" +%-m)" = "$month" ] || vm_fail "$today is the last day of its month: Right would not move"
 
-mkdir -p "$VM_WORK/app"
-cp "$VM_PROGRAM" "$VM_WORK/app/Vellomira.exe"
-vm_wine_spawn app "$VM_WORK/app" Vellomira.exe
-
-window_active() { vm_client "$title" && [ "$CACTIVE" = active ]; }
-x_focus_on_form() { vm_align_window "$title" && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$XWIN" ]; }
-press() {
-  if ! x_focus_on_form; then
-    xdotool windowactivate "$XWIN" 2>/dev/null || true
-  fi
-  vm_wait 10 "the X input focus on the window" x_focus_on_form
-  xdotool key "$1"
-}
+vm_wine_app_start
 
 # tree NAME: the tree now, as $VM_WORK/tree-NAME.txt; TREE holds its path.
 tree() {
   TREE=$VM_WORK/tree-$1.txt
-  vm_wine_probe accessible "$title" >"$TREE"
+  vm_wine_probe accessible "$VM_TITLE" >"$TREE"
 }
 # has LINE: the tree holds the line (leading spaces aside) exactly; matches REGEX: a line
 # matches the extended regular expression.
@@ -62,18 +51,18 @@ cell_name() { LC_ALL=C date -d "$1" '+%A %-d %B %Y'; }
 selected_cells() { sed 's/^ *//' "$TREE" | grep -E '^cell .*\[([a-z]+,)*selected(,[a-z]+)*\]$' || true; }
 
 vm_wait 30 "the icon docked" vm_tray_icon
-vm_wait 15 "the window hidden after the start-up animation" vm_window_hidden "$title"
+vm_wait 15 "the window hidden after the start-up animation" vm_window_hidden "$VM_TITLE"
 vm_open_menu
 vm_choose_in_menu first
-vm_wait 10 "the window open" vm_window_open "$title"
-vm_wait 10 "the window active" window_active
+vm_wait 10 "the window open" vm_window_open "$VM_TITLE"
+vm_wait 10 "the window active" vm_window_active "$VM_TITLE"
 # The calendar, first in the tab order, takes the keyboard at Open.
 # The table is named by the month shown, or by the name the program gives it.
 calendar_focused() { tree open && matches "table \"[^\"]+\" value=\"$(cell_name "$today")\"$described \[focused,focusable\]"; }
 vm_wait 30 "the calendar focused in the tree" calendar_focused
 
 # ---- What the window shows, as text.
-expect "the window's title" 'client "Vellomira V1.5" [focusable]'
+expect "the window's title" "client \"$VM_TITLE\" [focusable]"
 while read -r caption; do
   expect "the caption \"$caption\"" "text \"$caption\" [readonly]"
 done <<'CAPTIONS'
@@ -133,7 +122,7 @@ else
 fi
 
 # ---- Right on the calendar: the next day selected and focused, today no longer.
-press Right
+vm_press "$VM_TITLE" Right
 moved() {
   tree right && has "cell \"$(cell_name "$next")\" [focused,selected,focusable,selectable]"
 }

@@ -9,16 +9,18 @@
 # leaving nothing in the temporary folder, no Uninstall key and no Programs folder that the
 # installation made.
 #   installed.sh SETUP.exe
+# waits: 580 (the desktop's start 125 s (Xvfb, openbox, trayer, Wine's services) and 30 s
+# at cleanup (wine-desktop.sh); the script's own: the installer's pages, the install and
+# the uninstalls (60 s each), the icon; two menus opened and two items chosen, three tries
+# each).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine-desktop.sh"
 setup=${1:?the installer}
 
 today=${VM_TODAY:-2026-09-27}
-VM_TIME_SHIFT=$(($(date -d "$today 12:00" +%s) - $(date +%s)))
-vm_wine_begin "${VM_ARTIFACTS:-}"
-read -r year month day <<<"$(date -d "$today" '+%Y %-m %-d')"
-read -r _ today_n <<<"$(vm_wine_probe artwork "$year" "$month" "$day")"
+vm_wine_desktop_begin "$today"
+read -r _ today_n <<<"$(vm_artwork_of "$today")"
 
 users=$WINEPREFIX/drive_c/users
 run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
@@ -38,14 +40,16 @@ reg_has() {
 reg_key_exists() { wine reg query "$1" >/dev/null 2>&1; }
 
 # Whatever happens, the prefix is left without the program: wineboot starts every logon
-# entry, so one left behind would start the program in each later test's desktop.
-vm_wine_cleanup() {
+# entry, so one left behind would start the program in each later test's desktop. At exit
+# before the server ends.
+remove_installation() {
   wine reg delete "$run_key" /v Vellomira /f >/dev/null 2>&1 || true
   wine reg delete "$uninstall_key" /f >/dev/null 2>&1 || true
   find "$users" \( -path '*/AppData/Local/Programs/Vellomira' -o -path '*/Start Menu/Programs/Vellomira.lnk' \) \
     -prune -exec rm -rf {} + 2>/dev/null || true
 }
-vm_wine_cleanup
+remove_installation
+vm_on_exit remove_installation
 # An empty Programs folder or Uninstall key is what an earlier uninstaller left: as on a
 # fresh account, neither is there before the first installation.
 rmdir "$users"/*/AppData/Local/Programs 2>/dev/null || true
@@ -72,7 +76,7 @@ page_has() {
   t=$(texts) || return 1
   grep -qF -- "$1" <<<"$t"
 }
-setup_xwin() { vm_first "$(xdotool search --onlyvisible --name "^$setup_title" 2>/dev/null)"; }
+setup_xwin() { vm_first "$(xdotool search --onlyvisible --name "$(vm_exact_name "$setup_title")" 2>/dev/null)"; }
 x_focus_on_setup() { local w; w=$(setup_xwin) && [ -n "$w" ] && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$w" ]; }
 next_page() {  # BUTTON-TEXT: waits for the page, presses Enter
   vm_wait 30 "the page with \"$1\"" page_has "$1"
@@ -144,7 +148,7 @@ vm_log "ok: installed in ${exe#"$WINEPREFIX"/drive_c/}"
 vm_wine_spawn app "$VM_WORK" start /wait /unix "$entry"
 vm_wait 30 "the icon docked" vm_tray_icon
 vm_wait 15 "today's phase icon (TrayIcon$today_n)" vm_tray_icon_shows "$VM_ARTWORK/icons/TrayIcon$today_n.ico"
-vm_wait 15 "the window hidden after the start-up animation" vm_window_hidden "Vellomira V1.5"
+vm_wait 15 "the window hidden after the start-up animation" vm_window_hidden "$VM_TITLE"
 vm_open_menu
 vm_choose_in_menu last
 vm_wait 10 "the program ended" vm_ended app

@@ -7,38 +7,20 @@
 # area's menu has the keyboard). Return on the focused Hide button hides the window, as a
 # click does; Escape hides it from the calendar. Screenshots of the window with each
 # control focused in the artifacts folder: focus-NAME.png, and unfocused.png.
+# waits: 830 (the desktop's start 125 s (Xvfb, openbox, trayer, Wine's services) and 30 s
+# at cleanup (wine-desktop.sh); the script's own: the focus and its ring at each of the
+# tab stops (10 + 10 s), the keys; four menus opened and three items chosen, three tries each).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 dpi=${1:?the display scale in dots per inch}
 . "$here/wine-desktop.sh"
 
-px() { echo $((($1 * dpi + 48) / 96)); }
-vm_wine_scaled_prefix "$dpi"
-
-title="Vellomira V1.5"
+vm_wine_at_scale "$dpi"
 today=${VM_TODAY:-2026-12-21}
-VM_TIME_SHIFT=$(($(date -d "$today 12:00" +%s) - $(date +%s)))
-VM_SCREEN=${VM_SCREEN:-1600x1200x24}
-VM_TRAY_HEIGHT=$(px 24)
-vm_wine_begin "${VM_ARTIFACTS:-}"
-vm_log "display scale: $dpi dpi"
+vm_wine_desktop_begin "$today"
 
-mkdir -p "$VM_WORK/app"
-cp "$VM_PROGRAM" "$VM_WORK/app/Vellomira.exe"
-vm_wine_spawn app "$VM_WORK/app" Vellomira.exe
+vm_wine_app_start
 
-window_active() { vm_client "$title" && [ "$CACTIVE" = active ]; }
-window_inactive() { vm_client "$title" && [ "$CACTIVE" = inactive ]; }
-menu_closed() { ! vm_menu_window "$VM_PROCESS_CLASS"; }
-x_focus_on_form() { vm_align_window "$title" && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$XWIN" ]; }
-# Keys go where X has its input focus; openbox does not always give it to a window Wine raised.
-press() {
-  if ! x_focus_on_form; then
-    xdotool windowactivate "$XWIN" 2>/dev/null || true
-  fi
-  vm_wait 10 "the X input focus on the window" x_focus_on_form
-  xdotool key "$1"
-}
 
 # The controls that take the keyboard, in the tab order: name, class, layout rectangle.
 controls=(
@@ -48,19 +30,18 @@ controls=(
   "hide Button 464 4 49 25"
   "exit Button 517 4 49 25"
 )
-ring=$((2 * $(px 1))) line=$(px 1)
+ring=$((2 * $(vm_px 1))) line=$(vm_px 1)
 
-focus_is() { [ "$(vm_wine_probe focus "$title")" = "$1" ]; }
 # expect_focus N: control N of the list has the keyboard and shows it (sets the shot).
 expect_focus() {
   local name class x y w h sx sy sw sh
   read -r name class x y w h <<<"${controls[$1]}"
-  sx=$(px "$x") sy=$(px "$y") sw=$(($(px $((x + w))) - sx)) sh=$(($(px $((y + h))) - sy))
+  sx=$(vm_px "$x") sy=$(vm_px "$y") sw=$(($(vm_px $((x + w))) - sx)) sh=$(($(vm_px $((y + h))) - sy))
   local want="$class $sx $sy VellomiraForm"
-  vm_until 10 focus_is "$want" || vm_fail "focus not on $name (\"$want\") but on \"$(vm_wine_probe focus "$title")\""
+  vm_until 10 vm_focus_is "$VM_TITLE" "$want" || vm_fail "focus not on $name (\"$want\") but on \"$(vm_wine_probe focus "$VM_TITLE")\""
   ring_shows() {
     local shot
-    vm_client "$title" || return 1
+    vm_client "$VM_TITLE" || return 1
     shot=$(vm_shot "focus-$name-screen") || return 1
     RING=$($VM_PY "$here/focus_ring.py" "$shot" "$unfocused" "$CX" "$CY" "$CW" "$CH" \
       $((CX + sx)) $((CY + sy)) "$sw" "$sh" "$ring" "$line")
@@ -72,18 +53,18 @@ expect_focus() {
 }
 
 vm_wait 30 "the icon docked" vm_tray_icon
-vm_wait 15 "the window hidden after the start-up animation" vm_window_hidden "$title"
+vm_wait 15 "the window hidden after the start-up animation" vm_window_hidden "$VM_TITLE"
 vm_open_menu
 vm_choose_in_menu first
-vm_wait 10 "the window open" vm_window_open "$title"
-vm_wait 5 "the window where Wine has it" vm_align_window "$title"
-vm_wait 10 "the window active" window_active
+vm_wait 10 "the window open" vm_window_open "$VM_TITLE"
+vm_wait 5 "the window where Wine has it" vm_align_window "$VM_TITLE"
+vm_wait 10 "the window active" vm_window_active "$VM_TITLE"
 
 # ---- The window without focus: the notification area's menu has the keyboard. The
 # reference is a screenshot that the next one equals (the ring's repaint done).
 vm_open_menu
-vm_wait 5 "the window left for the menu" window_inactive
-vm_client "$title"
+vm_wait 5 "the window left for the menu" vm_window_inactive "$VM_TITLE"
+vm_client "$VM_TITLE"
 # same_client A B: the client area is the same in two screenshots.
 same_client() {
   $VM_PY -c 'import sys; from PIL import Image
@@ -108,43 +89,43 @@ cp "$VM_WORK/unfocused-now.png" "$unfocused"
 "${VM_XTOOL[@]}" crop "$unfocused" "$CX" "$CY" "$CW" "$CH" "$VM_WORK/unfocused-window.png"
 # Escape, or a click on the desktop where the menu does not have the X keyboard.
 xdotool key Escape
-vm_until 3 menu_closed || vm_click 5 5
-vm_wait 5 "the menu closed" menu_closed
-vm_wait 5 "the window where Wine has it" vm_align_window "$title"
+vm_until 3 vm_menu_closed || vm_click 5 5
+vm_wait 5 "the menu closed" vm_menu_closed
+vm_wait 5 "the window where Wine has it" vm_align_window "$VM_TITLE"
 xdotool windowactivate "$XWIN"
-vm_wait 10 "the window active again" window_active
-vm_client "$title"
+vm_wait 10 "the window active again" vm_window_active "$VM_TITLE"
+vm_client "$VM_TITLE"
 
 # ---- Round the tab order and back to the start.
 expect_focus 0
 for i in 1 2 3 4; do
-  press Tab
+  vm_press "$VM_TITLE" Tab
   expect_focus "$i"
 done
-press Tab
+vm_press "$VM_TITLE" Tab
 expect_focus 0
-press shift+Tab
+vm_press "$VM_TITLE" shift+Tab
 expect_focus 4
-press shift+Tab
+vm_press "$VM_TITLE" shift+Tab
 expect_focus 3
 
 # ---- Return presses the focused button: Hide.
-press Return
-vm_wait 5 "the window hidden by Return on Hide" vm_window_hidden "$title"
+vm_press "$VM_TITLE" Return
+vm_wait 5 "the window hidden by Return on Hide" vm_window_hidden "$VM_TITLE"
 vm_open_menu
 vm_choose_in_menu first
-vm_wait 10 "the window open again" vm_window_open "$title"
-vm_wait 5 "the window where Wine has it" vm_align_window "$title"
-vm_client "$title"
+vm_wait 10 "the window open again" vm_window_open "$VM_TITLE"
+vm_wait 5 "the window where Wine has it" vm_align_window "$VM_TITLE"
+vm_client "$VM_TITLE"
 expect_focus 3
 
 # ---- Escape from the calendar hides the window as Hide does.
-press Tab
+vm_press "$VM_TITLE" Tab
 expect_focus 4
-press Tab
+vm_press "$VM_TITLE" Tab
 expect_focus 0
-press Escape
-vm_wait 5 "the window hidden by Escape" vm_window_hidden "$title"
+vm_press "$VM_TITLE" Escape
+vm_wait 5 "the window hidden by Escape" vm_window_hidden "$VM_TITLE"
 vm_tray_icon || vm_fail "the icon went away with the window"
 
 vm_open_menu

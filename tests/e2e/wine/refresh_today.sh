@@ -6,14 +6,16 @@
 # Wine's window timers expire in the wineserver, on its monotonic clock: the server runs
 # with the clock-shift library reading its monotonic shift from a file, which is moved on
 # by an hour and a minute at the step "an hour later".
+# waits: 480 (the desktop's start 125 s (Xvfb, openbox, trayer, Wine's services) and 30 s
+# at cleanup (wine-desktop.sh); the script's own: the server again (60 s), the lists and
+# the pictures before and after the hour; three menus opened and three items chosen, three tries
+# each).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine-desktop.sh"
 
-title="Vellomira V1.5"
 today=${VM_TODAY:-2025-02-03}
-VM_TIME_SHIFT=$(($(date -d "$today 12:00" +%s) - $(date +%s)))
-vm_wine_begin "${VM_ARTIFACTS:-}"
+vm_wine_desktop_begin "$today"
 
 # The server again, with its monotonic clocks under the test's control.
 hours="$VM_WORK/hour-shift"
@@ -27,27 +29,25 @@ vm_spawn wineboot2 wine wineboot
 vm_wait 60 "Wine's services again" vm_ended wineboot2
 
 read -r year month day <<<"$(date -d "$today" '+%Y %-m %-d')"
-read -r _ today_n <<<"$(vm_wine_probe artwork "$year" "$month" "$day")"
+read -r _ today_n <<<"$(vm_artwork_of "$today")"
 read -r _ browsed_n <<<"$(vm_wine_probe artwork 1987 6 "$day")"
 [ "$browsed_n" != "$today_n" ] || vm_fail "pick a today whose picture differs from that of 1987-06-$day"
 [ "$month" != 6 ] && [ "$day" -le 28 ] || vm_fail "pick a today outside June, on a day every month has"
 
-mkdir -p "$VM_WORK/app"
-cp "$VM_PROGRAM" "$VM_WORK/app/Vellomira.exe"
-vm_wine_spawn app "$VM_WORK/app" Vellomira.exe
+vm_wine_app_start
 vm_wait 30 "the icon docked" vm_tray_icon
 vm_wait 15 "today's phase icon (TrayIcon$today_n)" vm_tray_icon_shows "$VM_ARTWORK/icons/TrayIcon$today_n.ico"
-vm_wait 15 "the window hidden after the start-up animation" vm_window_hidden "$title"
+vm_wait 15 "the window hidden after the start-up animation" vm_window_hidden "$VM_TITLE"
 
 vm_open_menu
 vm_choose_in_menu first
-vm_wait 10 "the window open" vm_window_open "$title"
-vm_wait 5 "the window where Wine has it" vm_align_window "$title"
-vm_client "$title"
-vm_wait 10 "today's moon picture (Image$today_n)" vm_panel_shows "$today_n"
+vm_wait 10 "the window open" vm_window_open "$VM_TITLE"
+vm_wait 5 "the window where Wine has it" vm_align_window "$VM_TITLE"
+vm_client "$VM_TITLE"
+vm_wait 10 "today's moon picture (Image$today_n)" vm_panel_shows_image "$today_n"
 
 # Browse by keyboard from a click on each list's top row.
-list_index() { vm_wine_probe list "$title" "$1" | cut -d' ' -f1; }
+list_index() { vm_wine_probe list "$VM_TITLE" "$1" | cut -d' ' -f1; }
 list_at() { [ "$(list_index "$1")" = "$2" ]; }
 steps_to() {  # LIST LEFT INDEX
   local before
@@ -65,10 +65,10 @@ steps_to() {  # LIST LEFT INDEX
 }
 steps_to 0 328 $((1987 - 1600))
 steps_to 1 400 5
-vm_wait 10 "the picture of 1987-06-$day (Image$browsed_n)" vm_panel_shows "$browsed_n"
+vm_wait 10 "the picture of 1987-06-$day (Image$browsed_n)" vm_panel_shows_image "$browsed_n"
 
 vm_click $((CX + 464 + 24)) $((CY + 4 + 12))
-vm_wait 5 "the window hidden by Hide" vm_window_hidden "$title"
+vm_wait 5 "the window hidden by Hide" vm_window_hidden "$VM_TITLE"
 vm_tray_icon_shows "$VM_ARTWORK/icons/TrayIcon$today_n.ico" || vm_fail "Hide changed the icon"
 
 # An hour and a minute later; a move over the icon wakes the server's loop at once.
@@ -78,10 +78,10 @@ xdotool mousemove --sync $((ICON_X + ICON_W / 2)) $((ICON_Y + ICON_H / 2)) mouse
 
 vm_open_menu
 vm_choose_in_menu first
-vm_wait 10 "the window open" vm_window_open "$title"
-vm_wait 5 "the window where Wine has it" vm_align_window "$title"
-vm_client "$title"
-vm_wait 10 "today's moon picture after the refresh (Image$today_n)" vm_panel_shows "$today_n"
+vm_wait 10 "the window open" vm_window_open "$VM_TITLE"
+vm_wait 5 "the window where Wine has it" vm_align_window "$VM_TITLE"
+vm_client "$VM_TITLE"
+vm_wait 10 "today's moon picture after the refresh (Image$today_n)" vm_panel_shows_image "$today_n"
 [ "$(list_index 0)" = $((year - 1600)) ] && [ "$(list_index 1)" = $((month - 1)) ] ||
   vm_fail "the lists are not on today's year and month"
 vm_wait 10 "today's phase icon after the refresh" vm_tray_icon_shows "$VM_ARTWORK/icons/TrayIcon$today_n.ico"

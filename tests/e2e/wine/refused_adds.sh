@@ -2,33 +2,28 @@
 # Started before the notification area is ready: a stand-in in front of Wine's refuses
 # the program's first adds, as a shell does that is not up yet at log-on. The program
 # tries again on its back-off (1, 2, 4 ... s) and its icon docks with today's phase.
+# waits: 330 (the desktop's start 125 s (Xvfb, openbox, trayer, Wine's services) and 30 s
+# at cleanup (wine-desktop.sh); the script's own: the stand-in and the icon after the
+# refusals; one menu opened and one item chosen, three tries each).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine-desktop.sh"
-: "${VM_REFUSING_TRAY:?the stand-in notification area}"
 
 today=${VM_TODAY:-2025-02-03}
-VM_TIME_SHIFT=$(($(date -d "$today 12:00" +%s) - $(date +%s)))
-vm_wine_begin "${VM_ARTIFACTS:-}"
-read -r year month day <<<"$(date -d "$today" '+%Y %-m %-d')"
-read -r _ today_n <<<"$(vm_wine_probe artwork "$year" "$month" "$day")"
+vm_wine_desktop_begin "$today"
+read -r _ today_n <<<"$(vm_artwork_of "$today")"
 
 # Start-up makes three adds (the start icon, then today's twice); the retries after 1 and
 # 3 s are refused too, the one after 7 s is let through.
 refused=5
-vm_wine_spawn stand_in "$VM_WORK" "$VM_REFUSING_TRAY" "$refused"
-log="$VM_WORK/stand_in.log"
-stand_in_ready() { grep -q '^ready' "$log"; }
-vm_wait 30 "the stand-in notification area" stand_in_ready
+vm_refusing_tray_start "$refused"
 
-mkdir -p "$VM_WORK/app"
-cp "$VM_PROGRAM" "$VM_WORK/app/Vellomira.exe"
-vm_wine_spawn app "$VM_WORK/app" Vellomira.exe
+vm_wine_app_start
 vm_wait 30 "the icon docked" vm_tray_icon
 vm_wait 15 "today's phase icon (TrayIcon$today_n)" vm_tray_icon_shows "$VM_ARTWORK/icons/TrayIcon$today_n.ico"
-vm_wait 15 "the window hidden" vm_window_hidden "Vellomira V1.5"
+vm_wait 15 "the window hidden" vm_window_hidden "$VM_TITLE"
 
-tr -d '\r' <"$log" | awk '$2 == "add"' >"$VM_WORK/adds"
+tr -d '\r' <"$VM_WORK/stand_in.log" | awk '$2 == "add"' >"$VM_WORK/adds"
 vm_log "adds: $(tr '\n' ';' <"$VM_WORK/adds")"
 [ "$(grep -c ' refused$' "$VM_WORK/adds")" = "$refused" ] || vm_fail "not $refused refused adds"
 [ "$(grep -c ' accepted$' "$VM_WORK/adds")" = 1 ] || vm_fail "not one accepted add"

@@ -6,38 +6,28 @@
 # of 570 x 364 times DPI/96 with every control at its scaled place and size and the
 # panel showing today's picture scaled the same way. Screenshots in the artifacts
 # folder: open.png (the screen), window.png (the window alone), tray.png.
+# waits: 350 (the desktop's start 125 s (Xvfb, openbox, trayer, Wine's services) and 30 s
+# at cleanup (wine-desktop.sh); the script's own: the icon at its size, Open and the
+# picture; two menus opened and two items chosen, three tries each).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 dpi=${1:?the display scale in dots per inch}
 . "$here/wine-desktop.sh"
 
-# The layout's length in pixels at $dpi, rounded half away from zero as the program does.
-px() { echo $((($1 * dpi + 48) / 96)); }
-
-# ---- The scaled prefix: made once from the normal one, which stays at 96 dpi.
-vm_wine_scaled_prefix "$dpi"
-
-title="Vellomira V1.5"
+# ---- The scaled prefix (made once from the normal one, which stays at 96 dpi), a screen
+# with room for the window at twice the layout's size, a tray as tall as a scaled taskbar.
+vm_wine_at_scale "$dpi"
 today=${VM_TODAY:-2024-06-27}
-VM_TIME_SHIFT=$(($(date -d "$today 12:00" +%s) - $(date +%s)))
-# Room for the window at twice the layout's size.
-VM_SCREEN=${VM_SCREEN:-1600x1200x24}
-# A notification area as tall as a scaled taskbar gives its icons.
-VM_TRAY_HEIGHT=$(px 24)
-vm_wine_begin "${VM_ARTIFACTS:-}"
-vm_log "display scale: $dpi dpi"
+vm_wine_desktop_begin "$today"
 
-read -r year month day <<<"$(date -d "$today" '+%Y %-m %-d')"
-read -r today_index today_n <<<"$(vm_wine_probe artwork "$year" "$month" "$day")"
+read -r today_index today_n <<<"$(vm_artwork_of "$today")"
 vm_log "today is $today: picture index $today_index, artwork $today_n"
 
-mkdir -p "$VM_WORK/app"
-cp "$VM_PROGRAM" "$VM_WORK/app/Vellomira.exe"
-vm_wine_spawn app "$VM_WORK/app" Vellomira.exe
+vm_wine_app_start
 
 # ---- The icon docked, showing a picture (not an empty socket).
 vm_wait 30 "the icon docked" vm_tray_icon
-vm_wait 15 "the window hidden after the start-up animation" vm_window_hidden "$title"
+vm_wait 15 "the window hidden after the start-up animation" vm_window_hidden "$VM_TITLE"
 icon_drawn() {
   vm_tray_icon || return 1
   local shot
@@ -49,7 +39,7 @@ vm_log "ok: the icon docked in a ${ICON_W}x$ICON_H socket"
 # The small-icon size of this scale (16 px times DPI/96): the shell draws the sized icon's
 # image of that size unchanged, not the 16-pixel image blown up. (Wine may leave a few
 # stale rows beside the icon when its socket moves; the image is looked for, not framed.)
-small=$(px 16)
+small=$(vm_px 16)
 icon_at_size() {
   vm_tray_icon || return 1
   local shot
@@ -64,17 +54,17 @@ vm_log "ok: the icon's $small-pixel image in the ${ICON_W}x$ICON_H socket (image
 # ---- Open: the client area and every control scaled.
 vm_open_menu
 vm_choose_in_menu first
-vm_wait 10 "the window open" vm_window_open "$title"
-vm_client "$title"
-want_w=$(px 570) want_h=$(px 364)
+vm_wait 10 "the window open" vm_window_open "$VM_TITLE"
+vm_client "$VM_TITLE"
+want_w=$(vm_px 570) want_h=$(vm_px 364)
 [ "$CW" = "$want_w" ] && [ "$CH" = "$want_h" ] || vm_fail "client area ${CW}x$CH, not ${want_w}x$want_h"
 vm_log "ok: client area ${CW}x$CH"
-vm_wait 5 "the window where Wine has it" vm_align_window "$title"
+vm_wait 5 "the window where Wine has it" vm_align_window "$VM_TITLE"
 
-vm_wine_probe controls "$title" >"$VM_WORK/controls.txt"
+vm_wine_probe controls "$VM_TITLE" >"$VM_WORK/controls.txt"
 # The layout's places (96-dpi units), as the 96-dpi test checks them, scaled by edges.
 while read -r class x y w h state; do
-  sx=$(px "$x") sy=$(px "$y") sw=$(($(px $((x + w))) - $(px "$x"))) sh=$(($(px $((y + h))) - $(px "$y")))
+  sx=$(vm_px "$x") sy=$(vm_px "$y") sw=$(($(vm_px $((x + w))) - $(vm_px "$x"))) sh=$(($(vm_px $((y + h))) - $(vm_px "$y")))
   grep -qiE "^$class $sx $sy $sw $sh $state" "$VM_WORK/controls.txt" ||
     vm_fail "no control '$class $sx $sy $sw $sh $state' in: $(tr '\n' ';' <"$VM_WORK/controls.txt")"
 done <<'CONTROLS'
@@ -88,10 +78,10 @@ CONTROLS
 vm_log "ok: the controls at their scaled places"
 
 # ---- Today's picture in the panel, drawn at its scaled place and size.
-panel_x=$((CX + $(px 8))) panel_y=$((CY + $(px 8)))
+panel_x=$((CX + $(vm_px 8))) panel_y=$((CY + $(vm_px 8)))
 top=5
 [ "$today_n" = 28 ] && top=2
-pic_x=$((panel_x + $(px 5))) pic_y=$((panel_y + $(px "$top"))) pic_w=$(px 300) pic_h=$(px 300)
+pic_x=$((panel_x + $(vm_px 5))) pic_y=$((panel_y + $(vm_px "$top"))) pic_w=$(vm_px 300) pic_h=$(vm_px 300)
 # Wait until the start-up walk is over: the same picture in two screenshots in a row.
 panel_settled() {
   local shot
@@ -100,7 +90,7 @@ panel_settled() {
   [ "$shown" = "$today_n" ]
 }
 vm_wait 10 "today's picture (Image$today_n) in the panel" panel_settled
-read -r wx wy ww wh _ <<<"$(vm_wine_probe window "$title")"
+read -r wx wy ww wh _ <<<"$(vm_wine_probe window "$VM_TITLE")"
 "${VM_XTOOL[@]}" crop "$VM_WORK/open.png" "$wx" "$wy" "$ww" "$wh" "$VM_WORK/window.png"
 vm_log "ok: the panel shows Image$today_n at ${pic_w}x$pic_h (mean difference $score, next best $second)"
 # Scaled smoothly, the picture stays close to a resize of its own; a blocky or misplaced

@@ -2,14 +2,15 @@
 # One program per session under Wine: a second start while one runs opens the running
 # program's window, as its menu's Open does, adds no icon and ends with status 0. A
 # program killed outright does not block the next start.
+# waits: 330 (the desktop's start 125 s (Xvfb, openbox, trayer, Wine's services) and 30 s
+# at cleanup (wine-desktop.sh); the script's own: the two second starts (60 s each at
+# most) and the start after a kill).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine-desktop.sh"
 
-title="Vellomira V1.5"
 today=${VM_TODAY:-2025-02-03}
-VM_TIME_SHIFT=$(($(date -d "$today 12:00" +%s) - $(date +%s)))
-vm_wine_begin "${VM_ARTIFACTS:-}"
+vm_wine_desktop_begin "$today"
 
 # Docked icons: sockets of the panel, wider than a pixel, holding a shown window.
 icons() {
@@ -31,15 +32,13 @@ second_start() {
   echo "$rc"
 }
 
-mkdir -p "$VM_WORK/app"
-cp "$VM_PROGRAM" "$VM_WORK/app/Vellomira.exe"
-vm_wine_spawn app "$VM_WORK/app" Vellomira.exe
+vm_wine_app_start
 vm_wait 30 "the icon docked" vm_tray_icon
-vm_wait 15 "the window hidden after the start-up animation" vm_window_hidden "$title"
+vm_wait 15 "the window hidden after the start-up animation" vm_window_hidden "$VM_TITLE"
 
 rc=$(second_start 1)
 [ "$rc" = 0 ] || vm_fail "the second start ended with status $rc"
-vm_wait 10 "the first program's window open" vm_window_open "$title"
+vm_wait 10 "the first program's window open" vm_window_open "$VM_TITLE"
 vm_ended app && vm_fail "the first program ended"
 n=$(icons)
 [ "$n" = 1 ] || vm_fail "$n icons docked after the second start"
@@ -47,11 +46,11 @@ vm_shot 01-opened >/dev/null
 
 # Killed outright: the claim goes with the process.
 vm_stop app KILL
-vm_wait 15 "the killed program's window gone" vm_window_gone "$title"
+vm_wait 15 "the killed program's window gone" vm_window_gone "$VM_TITLE"
 vm_wine_spawn app2 "$VM_WORK/app" Vellomira.exe
-vm_wait 30 "the window of a new start hidden after its animation" vm_window_hidden "$title"
+vm_wait 30 "the window of a new start hidden after its animation" vm_window_hidden "$VM_TITLE"
 vm_ended app2 && vm_fail "the start after a crash ended at once: $(cat "$VM_WORK/app2.log")"
 rc=$(second_start 2)
 [ "$rc" = 0 ] || vm_fail "the second start after a crash ended with status $rc"
-vm_wait 10 "the new program's window open" vm_window_open "$title"
+vm_wait 10 "the new program's window open" vm_window_open "$VM_TITLE"
 vm_log "PASS"

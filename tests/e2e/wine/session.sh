@@ -1,16 +1,12 @@
 #!/usr/bin/env bash
 # The Win32 day change and session claim on real windows (session_test.cpp), on the Wine
 # desktop: windows cannot be made without one.
+# waits: 200 (the desktop's start 125 s (Xvfb, openbox, trayer, Wine's services) and 30 s
+# at cleanup (wine-desktop.sh); the script's own: 60 s for the test program).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine-desktop.sh"
 : "${VM_SESSION_TEST:?the test program}"
-vm_wine_begin "${VM_ARTIFACTS:-}"
-mkdir -p "$VM_WORK/app"
-cp "$VM_SESSION_TEST" "$VM_WORK/app/session_test.exe"
-rc=0
-env -C "$VM_WORK/app" timeout 60 wine session_test.exe >"$VM_WORK/session_test.log" 2>&1 || rc=$?
-tr -d '\r' <"$VM_WORK/session_test.log"
-[ "$rc" = 0 ] || vm_fail "session_test.exe ended with status $rc"
-grep -q '^\[  PASSED  \] 2 tests' <(tr -d '\r' <"$VM_WORK/session_test.log") || vm_fail "not both cases passed"
+vm_wine_desktop_begin
+vm_wine_test_program "$VM_SESSION_TEST" session_test 2
 vm_log "PASS"

@@ -2,22 +2,21 @@
 # A restarted notification area: the icon is taken away, as a shell that restarts loses
 # every icon, and the shell's "TaskbarCreated" broadcast must bring it back. Wine re-docks
 # icons by itself and never broadcasts the message, so a small program acts as the shell.
+# waits: 480 (the desktop's start 125 s (Xvfb, openbox, trayer, Wine's services) and 30 s
+# at cleanup (wine-desktop.sh); the script's own: the icon, its removal and its return; 1
+# menu opened and 1 item chosen, three tries each).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine-desktop.sh"
 
 today=${VM_TODAY:-2025-02-03}
-VM_TIME_SHIFT=$(($(date -d "$today 12:00" +%s) - $(date +%s)))
-vm_wine_begin "${VM_ARTIFACTS:-}"
-read -r year month day <<<"$(date -d "$today" '+%Y %-m %-d')"
-read -r _ today_n <<<"$(vm_wine_probe artwork "$year" "$month" "$day")"
+vm_wine_desktop_begin "$today"
+read -r _ today_n <<<"$(vm_artwork_of "$today")"
 
-mkdir -p "$VM_WORK/app"
-cp "$VM_PROGRAM" "$VM_WORK/app/Vellomira.exe"
-vm_wine_spawn app "$VM_WORK/app" Vellomira.exe
+vm_wine_app_start
 vm_wait 30 "the icon docked" vm_tray_icon
 vm_wait 15 "today's phase icon (TrayIcon$today_n)" vm_tray_icon_shows "$VM_ARTWORK/icons/TrayIcon$today_n.ico"
-vm_wait 15 "the window hidden" vm_window_hidden "Vellomira V1.5"
+vm_wait 15 "the window hidden" vm_window_hidden "$VM_TITLE"
 
 dropped=$(vm_wine_probe drop-icons VellomiraMessageWindow)
 [ "$dropped" = 1 ] || vm_fail "the shell side removed $dropped icons, not the one of the program"

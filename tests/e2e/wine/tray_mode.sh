@@ -4,32 +4,31 @@
 # "Exit"; Open shows the window with its layout and today's moon picture; a chosen year,
 # month and day walk the picture to that date's; Hide hides the window; the menu's Exit
 # ends the program and takes the icon away.
+# waits: 710 (the desktop's start 125 s (Xvfb, openbox, trayer, Wine's services) and 30 s
+# at cleanup (wine-desktop.sh); the script's own: the start-up, Open, the lists, the walk,
+# Hide and Exit; two menus opened and two items chosen, three tries each).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine-desktop.sh"
 
-title="Vellomira V1.5"
 # A waning day far from new moon: the start-up animation takes a while (22 steps).
 today=${VM_TODAY:-2024-06-27}
-VM_TIME_SHIFT=$(($(date -d "$today 12:00" +%s) - $(date +%s)))
-vm_wine_begin "${VM_ARTIFACTS:-}"
+vm_wine_desktop_begin "$today"
 
-read -r year month day <<<"$(date -d "$today" '+%Y %-m %-d')"
-read -r today_index today_n <<<"$(vm_wine_probe artwork "$year" "$month" "$day")"
+read -r year _ day <<<"$(date -d "$today" '+%Y %-m %-d')"
+read -r today_index today_n <<<"$(vm_artwork_of "$today")"
 vm_log "today is $today: picture index $today_index, artwork $today_n"
 
 # A folder of its own, as a user who downloaded the program would start it.
-mkdir -p "$VM_WORK/app"
-cp "$VM_PROGRAM" "$VM_WORK/app/Vellomira.exe"
-vm_wine_spawn app "$VM_WORK/app" Vellomira.exe
+vm_wine_app_start
 
 # ---- Start-up: the icon docks with today's phase; the window hides after the animation.
 vm_wait 30 "the icon docked" vm_tray_icon
-vm_wait 5 "the window shown minimised during the start-up animation" vm_window_minimised "$title"
+vm_wait 5 "the window shown minimised during the start-up animation" vm_window_minimised "$VM_TITLE"
 [ "$CACTIVE" = inactive ] || vm_fail "the window was activated at start"
 vm_wait 15 "today's phase icon (TrayIcon$today_n)" vm_tray_icon_shows "$VM_ARTWORK/icons/TrayIcon$today_n.ico"
-vm_wait 15 "the window hidden after the start-up animation" vm_window_hidden "$title"
-vm_window_gone "$title" || vm_fail "the window is hidden for Wine but still shown by X"
+vm_wait 15 "the window hidden after the start-up animation" vm_window_hidden "$VM_TITLE"
+vm_window_gone "$VM_TITLE" || vm_fail "the window is hidden for Wine but still shown by X"
 
 # ---- The menu: two items around a separator; Open opens the window.
 vm_open_menu
@@ -48,11 +47,11 @@ done
 [ -n "$separator" ] || vm_fail "no separator line in the middle of the menu"
 vm_log "ok: two items around a separator"
 vm_choose_in_menu first
-vm_wait 10 "the window open" vm_window_open "$title"
+vm_wait 10 "the window open" vm_window_open "$VM_TITLE"
 
 # ---- The window: styles, size, place, controls.
-read -r wx wy ww _ style _ _ owner_ex <<<"$(vm_wine_probe window "$title")"
-vm_client "$title"
+read -r wx wy ww _ style _ _ owner_ex <<<"$(vm_wine_probe window "$VM_TITLE")"
+vm_client "$VM_TITLE"
 [ "$CW" = 570 ] && [ "$CH" = 364 ] || vm_fail "client area ${CW}x$CH, not 570x364"
 (( (0x$style & 0x00C00000) == 0x00C00000 )) || vm_fail "no caption (style $style)"
 (( (0x$style & 0x00080000) == 0 )) || vm_fail "a system menu (style $style)"
@@ -62,7 +61,7 @@ screen_w=$(xdpyinfo | awk '/dimensions:/ {split($2, d, "x"); print d[1]}')
 centre=$((wx + ww / 2))
 [ $((centre - screen_w / 2)) -le 1 ] && [ $((screen_w / 2 - centre)) -le 1 ] ||
   vm_fail "the window is not centred: it spans $wx..$((wx + ww)) on a screen $screen_w wide"
-vm_wait 5 "the window where Wine has it" vm_align_window "$title"
+vm_wait 5 "the window where Wine has it" vm_align_window "$VM_TITLE"
 vm_has_state "$XWIN" _NET_WM_STATE_SKIP_TASKBAR ||
   vm_fail "the window would have a taskbar button"
 # The owner window is shown too (at zero size, for X one pixel): it must not have one either.
@@ -71,7 +70,7 @@ vm_has_state "$XWIN" _NET_WM_STATE_SKIP_TASKBAR ||
 vm_until 5 vm_no_taskbar_entry "$VM_PROCESS_CLASS" ||
   vm_fail "windows with a taskbar button: $(vm_no_taskbar_entry "$VM_PROCESS_CLASS" | tr '\n' ' ')"
 
-vm_wine_probe controls "$title" >"$VM_WORK/controls.txt"
+vm_wine_probe controls "$VM_TITLE" >"$VM_WORK/controls.txt"
 while read -r pattern; do
   grep -qiE "^([^!]*!)?$pattern" "$VM_WORK/controls.txt" || vm_fail "no control '$pattern' in: $(cat "$VM_WORK/controls.txt")"
 done <<'CONTROLS'
@@ -85,8 +84,8 @@ Button 152 288 201 25 hidden
 CONTROLS
 vm_log "ok: the controls in their places"
 
-vm_client "$title"
-vm_wait 5 "today's moon picture (Image$today_n) in the panel" vm_panel_shows "$today_n"
+vm_client "$VM_TITLE"
+vm_wait 5 "today's moon picture (Image$today_n) in the panel" vm_panel_shows_image "$today_n"
 shot=$(vm_shot open)
 for symbol in "newimg 328 215" "firstimg 328 247" "fullimg 328 279" "lastimg 328 311"; do
   read -r name sx sy <<<"$symbol"
@@ -95,7 +94,7 @@ done
 vm_log "ok: the four phase symbols"
 
 # ---- Choosing a date: the top rows of the two lists, then the day farthest in phase.
-list_index() { vm_wine_probe list "$title" "$1" | cut -d' ' -f1; }
+list_index() { vm_wine_probe list "$VM_TITLE" "$1" | cut -d' ' -f1; }
 list_changed() { [ "$(list_index "$1")" != "$2" ]; }
 choose_top_row() {  # LIST LEFT
   local before
@@ -121,18 +120,18 @@ done
 read -r _ shown_n <<<"$(vm_wine_probe artwork "$new_year" "$new_month" "$shown_day")"
 read -r target_index target_n <<<"$(vm_wine_probe artwork "$new_year" "$new_month" "$target_day")"
 vm_log "chose $new_year-$new_month; the walk goes from index $shown_index to $target_index (day $target_day)"
-vm_wait 10 "the picture of $new_year-$new_month-$shown_day (Image$shown_n)" vm_panel_shows "$shown_n"
+vm_wait 10 "the picture of $new_year-$new_month-$shown_day (Image$shown_n)" vm_panel_shows_image "$shown_n"
 
 # The day's cell on the screen, as the calendar showing that month draws it.
-read -r cell_x cell_y <<<"$(vm_wine_probe cell "$title" "$new_year" "$new_month" "$target_day")"
+read -r cell_x cell_y <<<"$(vm_wine_probe cell "$VM_TITLE" "$new_year" "$new_month" "$target_day")"
 [ -n "$cell_y" ] || vm_fail "no day cell of $new_year-$new_month-$target_day in the calendar"
 vm_click "$cell_x" "$cell_y"
 between=0
 walked() {  # one frame: true at the target; counts the frames between the two pictures
   local frame
   frame=$(vm_shot walk) || return 1
-  vm_panel_shows "$target_n" "$frame" && return 0
-  vm_panel_shows "$shown_n" "$frame" || between=$((between + 1))
+  vm_panel_shows_image "$target_n" "$frame" && return 0
+  vm_panel_shows_image "$shown_n" "$frame" || between=$((between + 1))
   return 1
 }
 VM_POLL=0 vm_wait 15 "the picture to reach Image$target_n" walked
@@ -141,8 +140,8 @@ vm_log "ok: the picture walked to Image$target_n ($between frames on the way)"
 
 # ---- Hide, then Exit from the menu.
 vm_click $((CX + 464 + 24)) $((CY + 4 + 12))
-vm_wait 5 "the window hidden by Hide" vm_window_hidden "$title"
-vm_wait 5 "the window gone from the screen" vm_window_gone "$title"
+vm_wait 5 "the window hidden by Hide" vm_window_hidden "$VM_TITLE"
+vm_wait 5 "the window gone from the screen" vm_window_gone "$VM_TITLE"
 vm_tray_icon || vm_fail "the icon went away with the window"
 
 vm_open_menu

@@ -2,10 +2,13 @@
 # trayer as the notification area and one wineserver of the test prefix serving it.
 #
 #   . tests/e2e/wine/wine-desktop.sh
+#   vm_wine_desktop_begin 2025-02-03    # the desktop as below, the programs' clock on that day
 #   vm_wine_begin "$work_dir"          # desktop, tray host, wineserver; all ended at exit
+#   vm_on_exit COMMAND...               # one more cleanup step at exit (last added, first run)
+#   vm_wine_app_start                   # the program, from a folder of its own
 #   vm_wine_spawn app DIR PROGRAM.exe   # started from DIR, as a user would start it
 #   vm_wait 20 "the icon" vm_tray_icon  # sets ICON_X ICON_Y ICON_W ICON_H
-#   vm_wine_probe client "Vellomira V1.5"
+#   vm_wine_probe client "$VM_TITLE"
 #
 # Environment: VM_WINEPREFIX (the prefix), VM_PROBE (probe.exe), VM_SOURCE_DIR, VM_ARTWORK
 # (the artwork as the program under test embedded it; default: assets/).
@@ -18,20 +21,31 @@
 VM_WINE_TOOLS=$VM_SOURCE_DIR/tools/wine
 : "${VM_ARTWORK:=$VM_SOURCE_DIR/assets}"
 
-vm_wine_end() {
-  local rc=$?
-  set +e  # everything below must run, whatever fails
-  # A test's own cleanup of the prefix (vm_wine_cleanup), before the server goes.
-  if declare -F vm_wine_cleanup >/dev/null; then
-    vm_wine_cleanup
-  fi
-  # Every Wine process of this desktop, the program included, ends with the server.
-  if [ -n "${WINEPREFIX:-}" ]; then
-    wineserver -k 2>/dev/null
-    wineserver -w 2>/dev/null
-  fi
-  (exit "$rc")
-  vm_session_end
+# shellcheck disable=SC2034  # the scripts' window title
+VM_TITLE="Vellomira V1.5"
+VM_PROCESS_CLASS=vellomira.exe
+
+# One EXIT trap for the script: vm_on_exit COMMAND... adds a step; at exit the steps run
+# from the last added to the first, each whatever the others did, each seeing the
+# script's exit status in $?, which stays the script's. The session's end (every process
+# stopped, the logs of a failure shown) is the first step, so it runs last.
+declare -ga VM_EXIT_STEPS=()
+vm_on_exit() { VM_EXIT_STEPS+=("$(printf '%q ' "$@")"); }
+vm_exit_steps() {
+  local rc=$? i
+  set +e  # every step must run, whatever fails
+  for ((i = ${#VM_EXIT_STEPS[@]} - 1; i >= 0; i--)); do
+    (exit "$rc")
+    eval "${VM_EXIT_STEPS[i]}"
+  done
+  return "$rc"
+}
+
+# Every Wine process of this desktop, the program included, ends with the server.
+vm_wine_server_end() {
+  [ -n "${WINEPREFIX:-}" ] || return 0
+  wineserver -k 2>/dev/null
+  wineserver -w 2>/dev/null
 }
 
 # vm_wine_scaled_prefix DPI: VM_WINEPREFIX becomes a prefix of its own at DPI (LogPixels),
@@ -64,7 +78,10 @@ vm_wine_begin() {
   : "${VM_WINEPREFIX:?the test prefix}"
   local prefix=$VM_WINEPREFIX
   vm_session_begin "${1:-}"
-  trap vm_wine_end EXIT
+  VM_EXIT_STEPS=()
+  vm_on_exit vm_session_end
+  trap vm_exit_steps EXIT
+  vm_on_exit vm_wine_server_end
   export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
   "$VM_WINE_TOOLS/make-prefix.sh" "$WINEPREFIX" >/dev/null
   # A server started by a console run (no display) must not serve this desktop.
@@ -82,6 +99,48 @@ vm_wine_begin() {
     VM_PRELOAD=$("$VM_WINE_TOOLS/build-timeshift.sh" "$VM_WORK/timeshift")
     export VM_TIME_SHIFT
   fi
+}
+
+# vm_wine_desktop_begin [DAY]: the desktop most scripts start with: vm_wine_begin in the
+# artifacts folder (VM_ARTIFACTS, else a temporary one), the wall clock of the programs
+# started on it at DAY (YYYY-MM-DD) 12:00, or the real clock without DAY.
+vm_wine_desktop_begin() {
+  if [ -n "${1:-}" ]; then
+    VM_TIME_SHIFT=$(($(date -d "$1 12:00" +%s) - $(date +%s)))
+  fi
+  vm_wine_begin "${VM_ARTIFACTS:-}"
+}
+
+# vm_wine_app_start [PROGRAM [NAME]]: PROGRAM (the program under test, VM_PROGRAM) copied
+# into a folder of its own, $VM_WORK/app, and started from there as a user who downloaded
+# it would start it; the process NAME (app).
+vm_wine_app_start() {
+  local program=${1:-${VM_PROGRAM:?the program under test}} name=${2:-app}
+  mkdir -p "$VM_WORK/app"
+  cp "$program" "$VM_WORK/app/$(basename "$program")"
+  vm_wine_spawn "$name" "$VM_WORK/app" "$(basename "$program")"
+}
+
+# vm_wine_at_scale DPI: the next desktop at a display scale of DPI dots per inch: the
+# prefix of that scale (vm_wine_scaled_prefix), a screen with room for the window at
+# twice the layout's size (VM_SCREEN, unless set) and a notification area as tall as a
+# scaled taskbar gives its icons. Sets VM_DPI for vm_px.
+vm_wine_at_scale() {
+  VM_DPI=$1
+  vm_wine_scaled_prefix "$VM_DPI"
+  VM_SCREEN=${VM_SCREEN:-1600x1200x24}
+  VM_TRAY_HEIGHT=$(vm_px 24)
+  vm_log "display scale: $VM_DPI dpi"
+}
+# vm_px N: the layout's length N (96-dpi pixels) at VM_DPI, rounded half away from zero as
+# the program does.
+vm_px() { echo $((($1 * ${VM_DPI:-96} + 48) / 96)); }
+
+# vm_artwork_of YYYY-MM-DD: the date's picture index and artwork number (probe artwork).
+vm_artwork_of() {
+  local ymd
+  read -r -a ymd <<<"$(date -d "$1" '+%Y %-m %-d')"
+  vm_wine_probe artwork "${ymd[@]}"
 }
 
 vm_tray_panel() {
@@ -111,6 +170,15 @@ vm_start_fixed_tray() {
     vm_stop tray || true
   done
   vm_fail "trayer did not show its panel"
+}
+
+# vm_refusing_tray_start N: the stand-in notification area (VM_REFUSING_TRAY, see
+# refusing_tray.cpp) in front of Wine's, refusing the first N adds, as a shell does that is
+# not up yet at log-on; one line a request in $VM_WORK/stand_in.log.
+vm_refusing_tray_start() {
+  : "${VM_REFUSING_TRAY:?the stand-in notification area}"
+  vm_wine_spawn stand_in "$VM_WORK" "$VM_REFUSING_TRAY" "$1"
+  vm_wait 30 "the stand-in notification area" grep -q '^ready' "$VM_WORK/stand_in.log"
 }
 
 # vm_tray_icon: true when an icon is docked; sets ICON_X ICON_Y ICON_W ICON_H (screen).
@@ -176,12 +244,17 @@ vm_client() {
 vm_window_open() { vm_client "$1" && [ "$CVIS" = visible ] && [ "$CICON" = normal ]; }
 vm_window_hidden() { vm_client "$1" && [ "$CVIS" = hidden ]; }
 vm_window_minimised() { vm_client "$1" && [ "$CVIS" = visible ] && [ "$CICON" = iconic ]; }
+vm_window_active() { vm_client "$1" && [ "$CACTIVE" = active ]; }
+vm_window_inactive() { vm_client "$1" && [ "$CACTIVE" = inactive ]; }
+# vm_focus_is TITLE "CLASS X Y TOP-LEVEL-CLASS": the keyboard focus, in the program's own
+# thread, is on that control (probe focus).
+vm_focus_is() { [ "$(vm_wine_probe focus "$1")" = "$2" ]; }
 
-# vm_menu_window PROCESS: the id of an open popup menu of the program (an unmanaged
-# window of the process's class with the menu's size); sets MENU_X MENU_Y MENU_W MENU_H.
-vm_menu_window() {
+# vm_menu_rect: true when a popup menu of the program is open: an unmanaged window of its
+# process class (VM_PROCESS_CLASS) with a menu's size; sets MENU_X MENU_Y MENU_W MENU_H.
+vm_menu_rect() {
   local w
-  for w in $(xdotool search --onlyvisible --classname "^$1\$" 2>/dev/null); do
+  for w in $(xdotool search --onlyvisible --classname "$(vm_exact_name "$VM_PROCESS_CLASS")" 2>/dev/null); do
     vm_geometry "$w" || continue
     if [ "$(xprop -id "$w" WM_NAME 2>/dev/null | grep -c '"')" -eq 0 ] &&
        [ "$WIDTH" -gt 20 ] && [ "$WIDTH" -lt 300 ] && [ "$HEIGHT" -gt 20 ] && [ "$HEIGHT" -lt 200 ]; then
@@ -192,8 +265,6 @@ vm_menu_window() {
   return 1
 }
 
-VM_PROCESS_CLASS=vellomira.exe
-
 # vm_open_menu: presses the docked icon with the left button and waits for the menu;
 # presses again when the menu closed by itself (Wine does so now and then).
 vm_open_menu() {
@@ -201,38 +272,57 @@ vm_open_menu() {
   for try in 1 2 3; do
     vm_wait 10 "an icon to press" vm_tray_icon
     xdotool mousemove --sync $((ICON_X + ICON_W / 2)) $((ICON_Y + ICON_H / 2)) click 1
-    vm_until 5 vm_menu_window "$VM_PROCESS_CLASS" && { vm_log "ok: the menu is open (try $try)"; return 0; }
+    vm_until 5 vm_menu_rect && { vm_log "ok: the menu is open (try $try)"; return 0; }
   done
   vm_fail "the menu did not open"
 }
 
 vm_pixel() { "${VM_XTOOL[@]}" region-uniform "$1" "$2" "$3" 1 1; }
+# vm_item_highlighted X Y: in a screenshot now, the item's pixel at X Y is not the menu's
+# own colour beside it in the same row, just inside the menu's edge, where an item's
+# highlight (three pixels in from the edge) never reaches. Judged within one shot, it
+# holds however the item looked before, and not while the menu is still unpainted.
 vm_item_highlighted() {
-  local shot
+  local shot item plain
   shot=$(vm_shot menu-hover) || return 1
-  [ "$(vm_pixel "$shot" "$1" "$2")" != "$3" ]
+  item=$(vm_pixel "$shot" "$1" "$2") && plain=$(vm_pixel "$shot" $((MENU_X + 1)) "$2") || return 1
+  HIGHLIGHT_SEEN="item $item, beside it $plain"
+  [ "$item" != "$plain" ]
 }
 
 # vm_choose_in_menu first|last: moves onto the menu's first or last item, waits until it
-# is highlighted (the tip of the icon can cover the menu for a moment) and clicks it.
+# is highlighted (the tip of the icon can cover the menu for a moment) and clicks it. On
+# every try the pointer comes into the item from the separator's row, after the menu is
+# on the screen: a pointer already resting there (the menu opened under it, or the last
+# try's move) makes no motion, and without one Wine never highlights the item. A try
+# that sees no highlight closes the menu and opens it again; its last look is kept as
+# menu-try-N.png.
 vm_choose_in_menu() {
-  local which=$1 try x y before shot
+  local which=$1 try x y
   for try in 1 2 3; do
-    vm_menu_window "$VM_PROCESS_CLASS" || vm_open_menu
+    vm_menu_rect || vm_open_menu
     x=$((MENU_X + 8))
     if [ "$which" = first ]; then y=$((MENU_Y + 10)); else y=$((MENU_Y + MENU_H - 10)); fi
-    shot=$(vm_shot menu-before)
-    before=$(vm_pixel "$shot" "$x" "$y")
+    xdotool mousemove --sync "$((MENU_X + MENU_W / 2))" "$((MENU_Y + MENU_H / 2))"
     xdotool mousemove --sync "$((MENU_X + MENU_W / 2))" "$y"
     # Each look is a screenshot: on a busy machine a few seconds give only a few looks.
-    if vm_until 6 vm_item_highlighted "$x" "$y" "$before" && vm_menu_window "$VM_PROCESS_CLASS"; then
+    HIGHLIGHT_SEEN=""
+    if vm_until 6 vm_item_highlighted "$x" "$y" && vm_menu_rect; then
       xdotool click 1
-      vm_log "ok: chose the $which item of the menu"
+      vm_log "ok: chose the $which item of the menu (try $try)"
       return 0
+    fi
+    cp "$VM_WORK/menu-hover.png" "$VM_WORK/menu-try-$try.png" 2>/dev/null || true
+    vm_log "no highlight of the $which item at $x,$y (try $try; menu ${MENU_W}x$MENU_H at $MENU_X,$MENU_Y; ${HIGHLIGHT_SEEN:-no look})"
+    if vm_menu_rect; then
+      xdotool key Escape
+      vm_until 3 vm_menu_closed || vm_click 5 5
+      vm_until 5 vm_menu_closed || true
     fi
   done
   vm_fail "could not choose the $which item of the menu"
 }
+vm_menu_closed() { ! vm_menu_rect; }
 
 # vm_align_window TITLE: the X window of a top-level window (XWIN), moved to where Wine has it, so
 # that what X shows and where Wine takes the clicks agree (openbox may have placed it
@@ -242,7 +332,7 @@ vm_align_window() {
   read -r wx wy ww rest <<<"$(vm_wine_probe window "$title")"
   # The owner window has the same title; it is the one of zero (for X: one pixel) size.
   XWIN=""
-  for w in $(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null); do
+  for w in $(xdotool search --onlyvisible --name "$(vm_exact_name "$title")" 2>/dev/null); do
     vm_geometry "$w" && [ "$WIDTH" = "$ww" ] && XWIN=$w && break
   done
   [ -n "$XWIN" ] || return 1
@@ -254,12 +344,39 @@ vm_align_window() {
   return 0
 }
 
-# vm_panel_shows N [SHOT]: the panel of the open window shows moon/ImageN.bmp (needs CX CY).
-vm_panel_shows() {
+# vm_x_focus_on TITLE: X's input focus is on the top-level window TITLE (sets XWIN).
+vm_x_focus_on() { vm_align_window "$1" && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$XWIN" ]; }
+# vm_press TITLE KEY: KEY pressed in the window TITLE. Keys go where X has its input
+# focus, which openbox does not always move to a window that Wine raised: the window is
+# activated through the window manager (as a click on it would) when it lacks it.
+vm_press() {
+  if ! vm_x_focus_on "$1"; then
+    xdotool windowactivate "$XWIN" 2>/dev/null || true
+  fi
+  vm_wait 10 "the X input focus on the window" vm_x_focus_on "$1"
+  xdotool key "$2"
+}
+
+# vm_panel_shows_image N [SHOT]: the panel of the open window shows moon/ImageN.bmp (needs
+# CX CY).
+vm_panel_shows_image() {
   local n=$1 shot=${2:-} top=13
   [ -n "$shot" ] || shot=$(vm_shot panel-now)
   [ "$n" = 28 ] && top=10  # Image28 sits 3 pixels higher in the panel
   vm_region_equal "$shot" $((CX + 13)) $((CY + top)) "$VM_ARTWORK/moon/Image$n.bmp" >/dev/null
+}
+
+# vm_wine_test_program PROGRAM NAME CASES: a test program of our own (GoogleTest), run on
+# this desktop as NAME.exe from a folder of its own, 60 s at most; its output is shown, and
+# the script fails unless it ended with 0 and all CASES cases passed.
+vm_wine_test_program() {
+  local program=$1 name=$2 cases=$3 rc=0 log="$VM_WORK/$2.log"
+  mkdir -p "$VM_WORK/app"
+  cp "$program" "$VM_WORK/app/$name.exe"
+  env -C "$VM_WORK/app" timeout 60 wine "$name.exe" >"$log" 2>&1 || rc=$?
+  tr -d '\r' <"$log"
+  [ "$rc" = 0 ] || vm_fail "$name.exe ended with status $rc"
+  grep -q "^\[  PASSED  \] $cases tests" <(tr -d '\r' <"$log") || vm_fail "not all $cases cases of $name.exe passed"
 }
 
 # vm_no_taskbar_entry CLASS: every window of the process class that the window manager
