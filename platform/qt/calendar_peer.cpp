@@ -86,7 +86,7 @@ class CalendarWidget final : public QWidget {
     }
     const QPoint at = event->position().toPoint();
     if (const auto hit = Grid().HitTest(at.x(), at.y()); hit.Found) {
-      UserInputScope input;
+      UsersInput input(*this);
       calendar_.UserClickCell(hit.Row, hit.Column);
     }
   }
@@ -116,7 +116,7 @@ class CalendarWidget final : public QWidget {
         QWidget::keyPressEvent(event);
         return;
     }
-    UserInputScope input;
+    UsersInput input(*this);
     calendar_.UserKey(key);
   }
 

@@ -9,6 +9,7 @@
 #include "accessible.h"
 #include "platform_choice.h"
 
+#include "taskbar.h"
 #include "tray.h"
 #include "x11.h"
 
@@ -19,17 +20,17 @@ Context& Context::Get() {
   return context;
 }
 
-Context::Context() : tray_(std::make_unique<tray::NotificationArea>()) {
+Context::Context()
+    : taskbar_(std::make_unique<taskbar::Policy>()),
+      tray_(std::make_unique<tray::NotificationArea>()) {
   argv_[0] = program_invocation_short_name;
-  TrayGrace.setSingleShot(true);
-  QObject::connect(&TrayGrace, &QTimer::timeout, [] { BringMainFormWithinReach(); });
 }
 
 Context::~Context() {
   // Everything that lives on Qt's application object goes before it does.
   tray_.reset();
-  X11Filter.reset();
-  TrayGrace.stop();
+  x11_filter_.reset();
+  taskbar_.reset();
   // This object dies among the exit handlers, after the globals that Qt made while the
   // application object was built: destroying it now would use them. The process is
   // ending; the system takes the rest.
@@ -86,8 +87,17 @@ UINT Context::MessageNumber(const std::string& name) {
   return it->second;
 }
 
-bool NotificationAreaPresent() {
-  return Context::Get().Tray().Present();
+std::optional<std::uint32_t> Context::KnownAtom(const std::string& name) const {
+  const auto found = x11_atoms_.find(name);
+  return found != x11_atoms_.end() ? std::optional(found->second) : std::nullopt;
+}
+
+x11::Filter& Context::X11Filter() {
+  if (!x11_filter_) {
+    x11_filter_ = std::make_unique<x11::Filter>();
+    QCoreApplication::instance()->installNativeEventFilter(x11_filter_.get());
+  }
+  return *x11_filter_;
 }
 
 void Post(std::function<void()> fn) {

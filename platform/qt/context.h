@@ -1,16 +1,17 @@
 // What the Qt backend keeps for the whole run of the program, in one Context: Qt's
-// application object, the live window handles, the forms whose taskbar entries follow
-// the notification area, the state of the event loop and of the user's input, the
-// registered message numbers, and the notification area's own state (tray.h).
+// application object, the live window handles, the taskbar policy's forms and grace
+// (taskbar.h), the state of the event loop, the open popup menu, the registered message
+// numbers, the artwork's pages, the X11 atoms and event handlers (x11.h), and the
+// notification area's own state (tray.h).
 #pragma once
 
 #include <QImage>
-#include <QTimer>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -63,7 +64,9 @@ struct HICON__ {
 
 namespace qtbackend {
 
-class FormPeer;
+namespace taskbar {
+class Policy;
+}
 namespace tray {
 class NotificationArea;
 }
@@ -89,8 +92,8 @@ class Context {
   // Calls `fn` for every live message window (broadcasts such as "TaskbarCreated").
   void ForEachMessageWindow(const std::function<void(ui::TMessageWindow&)>& fn) const;
 
-  // The forms, whose taskbar entries follow the owner's style and the notification area.
-  std::vector<FormPeer*>& Forms() { return forms_; }
+  // Whether the program's windows are on the taskbar and within reach (taskbar.h).
+  taskbar::Policy& Taskbar() { return *taskbar_; }
 
   // The notification area behind Shell_NotifyIconA.
   tray::NotificationArea& Tray() { return *tray_; }
@@ -98,25 +101,31 @@ class Context {
   // A number for a registered message name, the same for the same name.
   UINT MessageNumber(const std::string& name);
 
-  // The nesting depth of the user's own input being handled (UserInputScope).
-  int UserInput = 0;
-  // QuitEventLoop was called; the loop has run and ended.
-  bool QuitRequested = false;
-  bool LoopEnded = false;
+  // QuitEventLoop was called: the loop is not to run, or to end.
+  void RequestQuit() { quit_requested_ = true; }
+  bool QuitRequested() const { return quit_requested_; }
+  // The loop has run and ended: posted steps will not run any more.
+  void LoopHasEnded() { loop_ended_ = true; }
+  bool LoopEnded() const { return loop_ended_; }
+
   // The popup menu being shown, if any (modal.cpp).
-  QMenu* OpenMenu = nullptr;
-  // Armed while there is no notification area: when it stays away, the hidden main
-  // window comes back within reach.
-  QTimer TrayGrace;
+  QMenu* OpenMenu() const { return open_menu_; }
+  void SetOpenMenu(QMenu* menu) { open_menu_ = menu; }
 
   // The read-only pages of the file that holds the artwork, once an icon or a picture
-  // has shown where it is (ReleaseArtworkPages).
-  std::uintptr_t ArtworkBegin = 0;
-  std::uintptr_t ArtworkEnd = 0;
+  // has shown where it is (ReleaseArtworkPages); empty before.
+  struct Pages {
+    std::uintptr_t Begin = 0;
+    std::uintptr_t End = 0;
+  };
+  Pages ArtworkPages() const { return artwork_pages_; }
+  void SetArtworkPages(Pages pages) { artwork_pages_ = pages; }
 
-  // The X11 atoms asked for so far, and the handlers of X events (x11.h).
-  std::map<std::string, std::uint32_t> X11Atoms;
-  std::unique_ptr<x11::Filter> X11Filter;
+  // The X11 atom interned for `name` before, if it was asked for (x11.cpp).
+  std::optional<std::uint32_t> KnownAtom(const std::string& name) const;
+  void AddAtom(const std::string& name, std::uint32_t atom) { x11_atoms_.emplace(name, atom); }
+  // The handlers of X events (x11.h), installed on Qt's application object on first use.
+  x11::Filter& X11Filter();
 
  private:
   Context();
@@ -128,8 +137,14 @@ class Context {
   std::string platform_;
   std::unique_ptr<QApplication> app_;
   std::unordered_set<HWND__*> handles_;
-  std::vector<FormPeer*> forms_;
   std::map<std::string, UINT> message_numbers_;
+  bool quit_requested_ = false;
+  bool loop_ended_ = false;
+  QMenu* open_menu_ = nullptr;
+  Pages artwork_pages_;
+  std::map<std::string, std::uint32_t> x11_atoms_;
+  std::unique_ptr<x11::Filter> x11_filter_;
+  std::unique_ptr<taskbar::Policy> taskbar_;
   std::unique_ptr<tray::NotificationArea> tray_;
 };
 
@@ -141,39 +156,11 @@ inline HWND__* Lookup(HWND window) {
   return Context::Get().Lookup(window);
 }
 
-// Whether the desktop offers a notification area now (an XEmbed tray or a
-// StatusNotifierItem host). Without one, the program keeps its window reachable: the
-// main window is shown at start-up and has a taskbar entry, and hiding minimises it.
-bool NotificationAreaPresent();
-// The notification area appeared or went: windows update their taskbar entries.
-void NotificationAreaChanged();
-
-// The notification area stayed away while the main window was hidden in it: the window
-// goes where the taskbar leads back to it.
-void BringMainFormWithinReach();
-
-// Whether the windows of the program are to stay off the taskbar and pager: the owner
-// window carries the tool-window style and a notification area is there to reach them.
-bool KeepOffTaskbar();
-// The owner window's style changed, or the notification area did.
-void UpdateTaskbarEntries();
-
-// Set while the backend runs the handler of the user's own input (a click, a key, a
-// close request), so that a hide it asks for can be told from one of a timer.
-class UserInputScope {
- public:
-  UserInputScope() { ++Context::Get().UserInput; }
-  ~UserInputScope() { --Context::Get().UserInput; }
-  UserInputScope(const UserInputScope&) = delete;
-  UserInputScope& operator=(const UserInputScope&) = delete;
-  static bool Active() { return Context::Get().UserInput > 0; }
-};
-
 // Runs `fn` from the event loop, after the current event.
 void Post(std::function<void()> fn);
 // Whether the event loop has run and ended: posted steps will not run any more.
 inline bool EventLoopEnded() {
-  return Context::Get().LoopEnded;
+  return Context::Get().LoopEnded();
 }
 
 }  // namespace qtbackend

@@ -12,14 +12,14 @@ void RunEventLoop(TApplication& /*application*/) {
   qtbackend::EnsureApplication();
   // The layout read every picture's and icon's header: none of it is needed until drawn.
   qtbackend::ReleaseArtworkPages();
-  if (!qtbackend::Context::Get().QuitRequested) {
+  if (!qtbackend::Context::Get().QuitRequested()) {
     QApplication::exec();
   }
-  qtbackend::Context::Get().LoopEnded = true;
+  qtbackend::Context::Get().LoopHasEnded();
 }
 
 void QuitEventLoop() {
-  qtbackend::Context::Get().QuitRequested = true;
+  qtbackend::Context::Get().RequestQuit();
   // Ends the nested loops too: a menu or a message box that is open.
   QCoreApplication::exit(0);
 }

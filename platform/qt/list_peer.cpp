@@ -133,7 +133,7 @@ class ListWidget final : public QListWidget {
 
  private:
   void Choose(int row) {
-    UserInputScope input;
+    UsersInput input(*this);
     list_.UserSelect(row);
   }
 

@@ -14,6 +14,7 @@
 
 #include "backend.h"
 #include "context.h"
+#include "taskbar.h"
 #include "tray.h"
 #include "x11.h"
 
@@ -98,14 +99,14 @@ int RunPopupMenu(TPopupMenu& menu, int x, int y) {
   // A press on the icon while its menu is open: where no grab swallows it (a Wayland
   // host's press, a StatusNotifierItem activation), it closes the menu, as a press outside
   // the menu does on X11, instead of opening a second one over it.
-  QMenu*& open = qtbackend::Context::Get().OpenMenu;
-  if (open != nullptr) {
+  qtbackend::Context& context = qtbackend::Context::Get();
+  if (QMenu* open = context.OpenMenu(); open != nullptr) {
     open->close();  // nothing yet while it waits for its anchor: that press is dropped
     return -1;
   }
   std::unique_ptr<qtbackend::MenuAnchor> anchor;  // outlives the menu, its child
   QMenu popup;
-  open = &popup;
+  context.SetOpenMenu(&popup);
   if (qtbackend::OnWayland()) {
     anchor = std::make_unique<qtbackend::MenuAnchor>();
     popup.setParent(anchor->Widget(), popup.windowFlags());
@@ -130,7 +131,7 @@ int RunPopupMenu(TPopupMenu& menu, int x, int y) {
   }
   QAction* chosen =
       popup.exec(anchor ? anchor->Position() : qtbackend::BesidePoint(at, popup.sizeHint()));
-  open = nullptr;
+  context.SetOpenMenu(nullptr);
   const auto found = index.find(chosen);
   return found != index.end() ? found->second : -1;
 }
@@ -149,7 +150,7 @@ int RunMessageBox(std::string_view text, std::string_view caption, UINT flags) {
                   QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
                   QMessageBox::Ok, over);
   box.winId();
-  qtbackend::x11::SetSkipTaskbar(box, qtbackend::KeepOffTaskbar());
+  qtbackend::taskbar::ApplyEntry(box);
   // Modal, with its own loop: timers keep ticking meanwhile.
   box.exec();
   // The window it was over gets the keyboard back, and in it the control that had it, as

@@ -73,7 +73,8 @@ QImage Wrap(const ui::TBitmap& bitmap) {
 void ReleaseArtworkPages(std::span<const std::uint8_t> artwork) {
   Context& context = Context::Get();
   const auto at = reinterpret_cast<std::uintptr_t>(artwork.data());
-  if (artwork.empty() || (at >= context.ArtworkBegin && at < context.ArtworkEnd)) {
+  const Context::Pages known = context.ArtworkPages();
+  if (artwork.empty() || (at >= known.Begin && at < known.End)) {
     ReleaseArtworkPages();
     return;
   }
@@ -83,17 +84,16 @@ void ReleaseArtworkPages(std::span<const std::uint8_t> artwork) {
   }
   // Whole pages only: the pages at either end may hold data that was written.
   const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-  context.ArtworkBegin = (segment.Begin + page - 1) / page * page;
-  context.ArtworkEnd = segment.End / page * page;
+  context.SetArtworkPages(
+      {.Begin = (segment.Begin + page - 1) / page * page, .End = segment.End / page * page});
   ReleaseArtworkPages();
 }
 
 void ReleaseArtworkPages() {
-  const Context& context = Context::Get();
-  if (context.ArtworkBegin < context.ArtworkEnd) {
+  const Context::Pages pages = Context::Get().ArtworkPages();
+  if (pages.Begin < pages.End) {
     // Read-only file pages that were never written: read again from the file as they are.
-    madvise(reinterpret_cast<void*>(context.ArtworkBegin),
-            context.ArtworkEnd - context.ArtworkBegin, MADV_DONTNEED);
+    madvise(reinterpret_cast<void*>(pages.Begin), pages.End - pages.Begin, MADV_DONTNEED);
   }
 }
 

@@ -7,6 +7,8 @@
 #include "context.h"
 #include "forms.h"
 #include "menus.h"
+#include "peers.h"
+#include "taskbar.h"
 
 namespace qtbackend::tray {
 
@@ -45,7 +47,7 @@ void AnnounceNewNotificationArea() {
     Context::Get().ForEachMessageWindow(
         [message](ui::TMessageWindow& w) { w.Deliver(message, 0, 0); });
   });
-  NotificationAreaChanged();
+  Context::Get().Taskbar().NotificationAreaChanged();
 }
 
 void NotificationArea::Start() {
@@ -88,7 +90,7 @@ void NotificationArea::DesktopChanged(bool new_manager) {
   if (route != Route::None && fresh) {
     AnnounceNewNotificationArea();
   } else {
-    NotificationAreaChanged();
+    Context::Get().Taskbar().NotificationAreaChanged();
   }
 }
 
@@ -99,7 +101,7 @@ void NotificationArea::Deliver(Key key, UINT code) {
       window->MessageWindow() == nullptr) {
     return;
   }
-  UserInputScope input;
+  UsersInput input;  // the icon's clicks lead to the main form
   const std::optional<Key> outer = delivering_;
   delivering_ = key;
   window->MessageWindow()->Deliver(record->callback, key.Id, static_cast<LPARAM>(code));
@@ -151,7 +153,7 @@ void NotificationArea::ChooseMenuRow(Key key, int index) {
   ui::TMenuItem* item = menu->Items()[static_cast<std::size_t>(index)];
   if (!item->IsSeparator()) {
     // The user's choice, as a row chosen in our own popup.
-    UserInputScope input;
+    UsersInput input;
     item->Click();
   }
 }

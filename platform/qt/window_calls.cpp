@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 
 #include "context.h"
+#include "taskbar.h"
 
 BOOL ShowWindow(HWND window, int command) {
   qtbackend::EnsureApplication();
@@ -24,7 +25,7 @@ LONG SetWindowLongA(HWND window, int index, LONG value) {
   }
   const LONG old = handle->ExStyle;
   handle->ExStyle = value;
-  qtbackend::UpdateTaskbarEntries();
+  qtbackend::Context::Get().Taskbar().UpdateEntries();
   return old;
 }
 

@@ -64,10 +64,9 @@ xcb_window_t Root() {
 }
 
 xcb_atom_t Atom(const char* name) {
-  std::map<std::string, xcb_atom_t>& cache = Context::Get().X11Atoms;
-  auto found = cache.find(name);
-  if (found != cache.end()) {
-    return found->second;
+  Context& context = Context::Get();
+  if (const auto known = context.KnownAtom(name)) {
+    return *known;
   }
   xcb_connection_t* c = Connection();
   if (c == nullptr) {
@@ -76,26 +75,26 @@ xcb_atom_t Atom(const char* name) {
   Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
       c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
   const xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
-  cache.emplace(name, atom);
+  context.AddAtom(name, atom);
   return atom;
 }
 
 void InternAtoms(const std::vector<std::string>& names) {
-  std::map<std::string, xcb_atom_t>& cache = Context::Get().X11Atoms;
+  Context& context = Context::Get();
   xcb_connection_t* c = Connection();
   if (c == nullptr) {
     return;
   }
   std::vector<std::pair<const std::string*, xcb_intern_atom_cookie_t>> asked;
   for (const std::string& name : names) {
-    if (!cache.contains(name)) {
+    if (!context.KnownAtom(name)) {
       asked.emplace_back(&name, xcb_intern_atom(c, 0, static_cast<uint16_t>(name.size()),
                                                 name.data()));
     }
   }
   for (const auto& [name, cookie] : asked) {
     Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookie, nullptr));
-    cache.emplace(*name, reply ? reply->atom : XCB_NONE);
+    context.AddAtom(*name, reply ? reply->atom : XCB_NONE);
   }
 }
 
@@ -233,12 +232,7 @@ void SetSkipTaskbar(QWidget& window, bool skip) {
 }
 
 void AddEventHandler(EventHandler handler) {
-  std::unique_ptr<Filter>& filter = Context::Get().X11Filter;
-  if (!filter) {
-    filter = std::make_unique<Filter>();
-    QCoreApplication::instance()->installNativeEventFilter(filter.get());
-  }
-  filter->Handlers.push_back(std::move(handler));
+  Context::Get().X11Filter().Handlers.push_back(std::move(handler));
 }
 
 void WatchIconic(QWidget& window, std::function<void()> iconic) {
