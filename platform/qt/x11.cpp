@@ -198,22 +198,11 @@ void SetSkipTaskbar(QWidget& window, bool skip) {
   const xcb_atom_t wanted[] = {Atom("_NET_WM_STATE_SKIP_TASKBAR"),
                                Atom("_NET_WM_STATE_SKIP_PAGER")};
 
-  if (Managed(id)) {
-    // A managed window's state belongs to the window manager: ask it.
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = id;
-    event.type = state;
-    event.data.data32[0] = skip ? 1 : 0;  // _NET_WM_STATE_ADD or _REMOVE
-    event.data.data32[1] = wanted[0];
-    event.data.data32[2] = wanted[1];
-    event.data.data32[3] = 1;  // a normal application
-    xcb_send_event(c, 0, Root(),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&event));
-  } else {
-    // A withdrawn window's property is ours; Qt merges its own states into it on show.
+  const bool managed = Managed(id);
+  if (!managed) {
+    // A withdrawn window's property is ours; Qt merges its own states into it on show. A
+    // window mapped a moment ago may not be managed yet: the window manager reads this
+    // when it takes the window, unless it read it already (the message below covers that).
     Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         c, xcb_get_property(c, 0, id, state, XCB_ATOM_ATOM, 0, 64), nullptr));
     std::vector<xcb_atom_t> atoms;
@@ -227,6 +216,22 @@ void SetSkipTaskbar(QWidget& window, bool skip) {
     }
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
                         static_cast<uint32_t>(atoms.size()), atoms.data());
+  }
+  if (managed || window.isVisible()) {
+    // A managed window's state belongs to the window manager: ask it. One whose map
+    // request went before this message is managed by the time the manager reads it.
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = id;
+    event.type = state;
+    event.data.data32[0] = skip ? 1 : 0;  // _NET_WM_STATE_ADD or _REMOVE
+    event.data.data32[1] = wanted[0];
+    event.data.data32[2] = wanted[1];
+    event.data.data32[3] = 1;  // a normal application
+    xcb_send_event(c, 0, Root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
   }
   xcb_flush(c);
 }
