@@ -191,23 +191,17 @@ bool FormPeer::ShowCommand(int command) {
         widget_.showMinimized();
       }
       break;
-    case SW_RESTORE:
+    default:  // SW_RESTORE, SW_SHOWNORMAL, SW_SHOWDEFAULT, SW_SHOWMAXIMIZED (of fixed size)
       PrepareShow();
       Open();
       PrepareNormalShow();
       widget_.setAttribute(Qt::WA_ShowWithoutActivating, false);
       widget_.showNormal();
       x11::Deiconify(widget_);
-      widget_.raise();
-      widget_.activateWindow();
-      break;
-    default:  // SW_SHOWNORMAL, SW_SHOWDEFAULT, SW_SHOWMAXIMIZED (the form is of fixed size)
-      PrepareShow();
-      Open();
-      PrepareNormalShow();
-      widget_.setAttribute(Qt::WA_ShowWithoutActivating, false);
-      widget_.showNormal();
-      x11::Deiconify(widget_);
+      if (command == SW_RESTORE) {  // brought to the front, as from its taskbar entry
+        widget_.raise();
+        widget_.activateWindow();
+      }
       break;
   }
   in_command_ = false;

@@ -61,21 +61,14 @@ vm_spawn host vm_desk_exec sh -c 'exec "$1" <"$2"' host "$VM_DESK_DIR/sni_host" 
 exec 7>"$VM_DESK_DIR/host.in"
 vm_wait 10 "the host on the bus" grep -qx watching "$VM_WORK/host.log"
 
-# kwin_windows: our windows as KWin has them, one a line: caption, skipTaskbar,
-# minimized, maximizable, noBorder, skipSwitcher (its print() reaches the log with its
-# debug category on).
-# Each call's own marker (it runs in a subshell, where a counter would not move on).
-kwin_windows() {
+# kwin_script NAME BODY: runs BODY (JavaScript, which may print lines starting with the
+# marker $MARKER) in KWin's scripting and prints those lines without the marker; its print()
+# reaches the log with its debug category on. Each call's own marker (it runs in a
+# subshell, where a counter would not move on).
+kwin_script() {
   local stamp=${EPOCHREALTIME/./}
-  local js="$VM_DESK_DIR/list-$stamp.js" marker="vm-list-$stamp"
-  cat >"$js" <<JS
-workspace.clientList().forEach(function (c) {
-  if (c.resourceName === "vellomira" || c.resourceClass === "vellomira")
-    print("$marker|" + c.caption + "|" + c.skipTaskbar + "|" + c.minimized +
-          "|" + c.maximizable + "|" + c.noBorder + "|" + c.skipSwitcher);
-});
-print("$marker|end");
-JS
+  local js="$VM_DESK_DIR/$1-$stamp.js" marker="vm-$1-$stamp"
+  printf '%s\nprint("%s|end");\n' "${2//\$MARKER/$marker}" "$marker" >"$js"
   chmod a+r "$js"
   vm_desk dbus-send --session --print-reply --dest=org.kde.KWin /Scripting \
     org.kde.kwin.Scripting.loadScript "string:$js" "string:$marker" >/dev/null || return 1
@@ -87,29 +80,27 @@ JS
     org.kde.kwin.Scripting.unloadScript "string:$marker" >/dev/null || true
   grep -o "$marker|.*" "$VM_WORK/kwin.log" | grep -v "|end$" | cut -d'|' -f2- || true
 }
+# kwin_windows: our windows as KWin has them, one a line: caption, skipTaskbar,
+# minimized, maximizable, noBorder, skipSwitcher.
+kwin_windows() {
+  kwin_script list '
+workspace.clientList().forEach(function (c) {
+  if (c.resourceName === "vellomira" || c.resourceClass === "vellomira")
+    print("$MARKER|" + c.caption + "|" + c.skipTaskbar + "|" + c.minimized +
+          "|" + c.maximizable + "|" + c.noBorder + "|" + c.skipSwitcher);
+});'
+}
 form_line() { kwin_windows | grep -F "$VM_TITLE|"; }
 form_open() { form_line | grep -q "|false|"; }
 no_form() { [ -z "$(kwin_windows)" ]; }
 
 # kwin_close: KWin closes our windows, as Alt+F4 does.
 kwin_close() {
-  local stamp=${EPOCHREALTIME/./}
-  local js="$VM_DESK_DIR/close-$stamp.js" marker="vm-close-$stamp"
-  cat >"$js" <<JS
+  kwin_script close '
 workspace.clientList().forEach(function (c) {
   if (c.resourceName === "vellomira" || c.resourceClass === "vellomira")
     c.closeWindow();
-});
-print("$marker|end");
-JS
-  chmod a+r "$js"
-  vm_desk dbus-send --session --print-reply --dest=org.kde.KWin /Scripting \
-    org.kde.kwin.Scripting.loadScript "string:$js" "string:$marker" >/dev/null || return 1
-  vm_desk dbus-send --session --print-reply --dest=org.kde.KWin /Scripting org.kde.kwin.Scripting.start >/dev/null ||
-    return 1
-  vm_until 5 grep -q "$marker|end" "$VM_WORK/kwin.log" || return 1
-  vm_desk dbus-send --session --print-reply --dest=org.kde.KWin /Scripting \
-    org.kde.kwin.Scripting.unloadScript "string:$marker" >/dev/null || true
+});' >/dev/null
 }
 
 vm_desk_app_start env "${app_env[@]}"
