@@ -111,12 +111,12 @@ breakdown open-hide
 vm_open_from_tray 2>>"$VM_WORK/bench.log"
 vm_wait 10 "the window" vm_form_shown 2>>"$VM_WORK/bench.log"
 vm_form_origin
-# The day's picture in the panel: Image28 stands 3 pixels higher than the others.
+# The day's picture in the panel, where the layout puts that picture (Image28 stands 3
+# pixels higher than the others).
 day_picture_shows() {
-  local top=13
-  [ "$(awk '/^picture/ {print $2}' "$EXPECT/values")" = 28 ] && top=10
+  vm_picture_at || return 1
   vm_shot bench-day >/dev/null
-  vm_region_equal "$VM_WORK/bench-day.png" $((FX + 13)) $((FY + top)) "$EXPECT/moon.png"
+  vm_region_equal "$VM_WORK/bench-day.png" $((FX + PX)) $((FY + PY)) "$EXPECT/moon.png"
 }
 year=$(date +%Y) month=$(date +%-m)
 last_day=$(date -d "$(date +%Y-%m-01) +1 month -1 day" +%-d)
