@@ -164,7 +164,8 @@ bool FormPeer::ShowCommand(int command) {
   }
   switch (command) {
     case SW_HIDE:
-      switch (taskbar::HideMeans(form_.Closed(), widget_.InUsersInput())) {
+      switch (taskbar::HideMeans(taskbar::NotificationAreaPresent(), form_.Closed(),
+                                 widget_.InUsersInput())) {
         case taskbar::Means::Withdraw:
           widget_.hide();
           ReleaseBackingStore();
@@ -184,7 +185,8 @@ bool FormPeer::ShowCommand(int command) {
     case SW_SHOWMINNOACTIVE:
       PrepareShow();
       widget_.setAttribute(Qt::WA_ShowWithoutActivating, true);
-      if (taskbar::MinimisedShowMeans() == taskbar::Means::ShowWithoutFocus) {
+      if (taskbar::MinimisedShowMeans(taskbar::NotificationAreaPresent()) ==
+          taskbar::Means::ShowWithoutFocus) {
         Open();
         widget_.showNormal();
       } else {

@@ -36,16 +36,16 @@ void ApplyEntry(QWidget& window) {
   wayland::SetSkipTaskbar(window, skip);  // a Wayland client on a Plasma shell
 }
 
-Means HideMeans(bool closed, bool users_hide) {
+Means HideMeans(bool tray, bool closed, bool users_hide) {
   // Without a notification area nothing would lead back to a hidden window.
-  if (closed || NotificationAreaPresent()) {
+  if (closed || tray) {
     return Means::Withdraw;
   }
   return users_hide ? Means::Minimise : Means::Nothing;
 }
 
-Means MinimisedShowMeans() {
-  return NotificationAreaPresent() ? Means::Minimise : Means::ShowWithoutFocus;
+Means MinimisedShowMeans(bool tray) {
+  return tray ? Means::Minimise : Means::ShowWithoutFocus;
 }
 
 Policy::Policy() {

@@ -48,12 +48,13 @@ enum class Means {
   Nothing,           // left as it is
 };
 
-// SW_HIDE: `closed`, the form was closed; `users_hide`, the user's own input asked for it
-// (UsersInput, peers.h), not a timer.
-Means HideMeans(bool closed, bool users_hide);
+// SW_HIDE: `tray`, a notification area is there (NotificationAreaPresent); `closed`, the
+// form was closed; `users_hide`, the user's own input asked for it (UsersInput, peers.h),
+// not a timer.
+Means HideMeans(bool tray, bool closed, bool users_hide);
 // SW_SHOWMINNOACTIVE, the minimised start and the component's way back within reach:
-// minimised where a notification area leads back, else shown.
-Means MinimisedShowMeans();
+// minimised where a notification area (`tray`) leads back, else shown.
+Means MinimisedShowMeans(bool tray);
 
 // The forms' entries and the grace period, for the whole run (Context::Taskbar).
 class Policy {
