@@ -59,6 +59,7 @@ vm_session_end() {
   # Under errexit one failing step (wait reports the signal that ended a process) would
   # end the cleanup and leave the rest of the desktop running.
   set +e
+  # waits: 0 (each process's stop is counted where vm_spawn starts it)
   for ((i = ${#VM_PROCS[@]} - 1; i >= 0; i--)); do
     vm_stop "${VM_PROCS[i]}"
   done
@@ -72,6 +73,7 @@ vm_session_end() {
 }
 
 # vm_spawn NAME COMMAND...: starts COMMAND in the background, its output in NAME.log.
+# waits: as vm_stop (the process's stop by vm_session_end at exit)
 vm_spawn() {
   local name=$1
   shift

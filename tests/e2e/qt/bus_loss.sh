@@ -3,8 +3,6 @@
 # the claim to be the one program stays with it all along (in the runtime directory), and
 # its name on the bus is taken again once the bus is back. A second start opens its window
 # and adds no icon, without the bus and with the new one.
-# waits: 220 (the desktop's start, the script's own waits each at its limit, 5 s a process
-# at cleanup).
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 

@@ -5,8 +5,6 @@
 # calendar, the first control of the tab order that takes it, and Tab moved it to the
 # year list. Once the box is dismissed, Down brings it again: the focus went back to the
 # year list; so it does once the window has been minimised and activated again.
-# waits: 200 (the desktop's start, the script's own waits each at its limit, 5 s a process
-# at cleanup).
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 

@@ -7,8 +7,6 @@
 # three times; an outage past the grace period, then the icon's return, which leaves the
 # window hidden as it was; Exit ends the program with status 0.
 #   gnome_shell.sh x11|wayland
-# waits: 400 (the desktop's start, the script's own waits each at its limit, 5 s a process
-# at cleanup).
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 . "$(dirname "$0")/desktops.sh"

@@ -12,8 +12,6 @@
 # plasmashell's tray cannot be driven here without input devices: the StatusNotifierItem
 # host is the stand-in of sni_fallback.sh, which opens the window
 # through the item's exported menu as a host does.
-# waits: 350 (the desktop's start, the script's own waits each at its limit, 5 s a process
-# at cleanup; the native mode's close, reopen and host restart are its 50 s over 300).
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 . "$(dirname "$0")/desktops.sh"

@@ -3,8 +3,6 @@
 # on screen after start-up, with a taskbar entry, and Hide minimises it; once a tray
 # appears, the icon docks and the window goes into it, leaving the taskbar. When the tray goes away for
 # good while the window is hidden in it, the window comes back within reach.
-# waits: 180 (the desktop's start, the script's own waits each at its limit, 5 s a process
-# at cleanup).
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 

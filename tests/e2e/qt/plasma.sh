@@ -5,8 +5,6 @@
 # one menu, Open / separator / Exit; Open shows the window with no taskbar entry and no
 # maximise; Hide; plasmashell restarted three times; plasmashell away long enough that the
 # window must come within reach, and back; Exit with status 0.
-# waits: 510 (the desktop's start, the script's own waits each at its limit, 5 s a process
-# at cleanup).
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 . "$(dirname "$0")/hosts.sh"

@@ -5,8 +5,6 @@
 # the keyboard alone: Tab to the calendar, Right, the next day selected and announced to
 # a registered listener, the photograph's words changed once, at the walk's end; Return
 # on the focused Hide button (the first date) and Escape (the second) hide the window.
-# waits: 400 (the desktop's start, the script's own waits each at its limit, 5 s a process
-# at cleanup).
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 

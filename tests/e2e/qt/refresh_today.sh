@@ -5,8 +5,6 @@
 #
 # The clock is moved as a whole (wall and monotonic, through a libfaketime timestamp
 # file), so that the program's one-hour timer falls due as it would an hour later.
-# waits: 340 (the desktop's start, the script's own waits each at its limit, 5 s a process
-# at cleanup).
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 

@@ -3,8 +3,6 @@
 # window, as its menu's Open does, adds no icon and ends with status 0; a stray request
 # does nothing; a program killed outright does not block the next start. MODE "bus"
 # meets on a private session bus, "socket" (no session bus) in the runtime directory.
-# waits: 200 (the desktop's start, the script's own waits each at its limit, 5 s a process
-# at cleanup).
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 

@@ -5,8 +5,6 @@
 # registers there again and the tray icon goes. Then with no tray: the bus lost again,
 # the window hidden in the item comes within reach (minimised, with a taskbar entry);
 # back, the item registers once more and the window leaves the taskbar.
-# waits: 260 (the desktop's start, the script's own waits each at its limit, 5 s a process
-# at cleanup).
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 : "${VM_SNI_HOST:?the stand-in host}"

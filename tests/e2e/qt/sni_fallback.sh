@@ -5,8 +5,6 @@
 # item exports that menu over dbusmenu ("Open", a separator, "Exit") for a host that
 # shows it itself on a right press; choosing there opens the window or ends the
 # program, and the context-menu call still opens the program's own menu.
-# waits: 210 (the desktop's start, the script's own waits each at its limit, 5 s a process
-# at cleanup).
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 : "${VM_SNI_HOST:?the stand-in host}"

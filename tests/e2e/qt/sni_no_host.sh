@@ -12,8 +12,6 @@
 # Meanwhile the item stays registered with the watcher. In each, a host that registers
 # later (with kded5: the stand-in as a host alone, reading what kded5 lists) gets the
 # item, listed and read: the tray icon goes, the window leaves the taskbar.
-# waits: 240 (the desktop's start, the script's own waits each at its limit, 5 s a process
-# at cleanup).
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 : "${VM_SNI_HOST:?the stand-in host}"

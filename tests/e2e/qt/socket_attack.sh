@@ -5,8 +5,6 @@
 # keep a second start out; a directory at the socket's path, a symlink at the lock's, a
 # runtime directory open to others or too long for a socket address are each named on
 # stderr, and a second start that cannot reach the first says why at once.
-# waits: 420 (the desktop's start, the script's own waits each at its limit, 5 s a process
-# at cleanup).
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 

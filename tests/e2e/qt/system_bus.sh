@@ -4,8 +4,6 @@
 # the clock now reads, with no user action and hours before the hourly refresh. A stand-in
 # takes the services' names on a private bus that the program has as its system bus; the
 # faked clock is moved on in between, as the real one moves during sleep.
-# waits: 150 (the desktop's start, the script's own waits each at its limit, 5 s a process
-# at cleanup).
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 : "${VM_BUS_SIGNAL:?the stand-in services}"

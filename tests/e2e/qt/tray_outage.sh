@@ -7,8 +7,6 @@
 # title and a border and no caption buttons, by the functions and the decorations both
 # (openbox draws its buttons whatever the hints say, and its close button hides the window
 # into the tray; xfwm4 follows the hints: xfce_panel.sh).
-# waits: 220 (the desktop's start, the script's own waits each at its limit, 5 s a process
-# at cleanup).
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 

@@ -3,8 +3,6 @@
 # start-up leaves only today's icon; the icon's menu opens the window on today's picture;
 # the year list, the month list and the month grid walk the picture to the chosen date
 # and fill the day lists; Hide hides; the icon survives a restart of the tray; Exit ends.
-# waits: 270 (the desktop's start, the script's own waits each at its limit, 5 s a process
-# at cleanup).
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 

@@ -3,8 +3,6 @@
 # waybar's tray: today's icon in the bar, a left press opens our menu, Open shows the
 # window at its fixed size, a press on the icon while the menu is open closes it, and
 # Exit removes the icon and ends the program.
-# waits: 250 (the desktop's start, the script's own waits each at its limit, 5 s a process
-# at cleanup).
 set -euo pipefail
 . "$(dirname "$0")/wayland.sh"
 

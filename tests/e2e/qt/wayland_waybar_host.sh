@@ -2,8 +2,6 @@
 # waybar as a host that comes and goes: a right press shows our menu (through the menu
 # the item exports), after waybar is restarted, five times, the icon is back each time, and
 # the last one's menu still carries our items: its Exit ends the program.
-# waits: 400 (the desktop's start, the script's own waits each at its limit, 5 s a process
-# at cleanup).
 set -euo pipefail
 . "$(dirname "$0")/wayland.sh"
 

@@ -7,8 +7,6 @@
 # "Exit": the panel's own rendering on the SNI route); Open shows the window with no
 # taskbar entry and no caption buttons; the panel restarted five times gets the icon back
 # every time by the same route; Exit removes it.
-# waits: 400 (the desktop's start, the script's own waits each at its limit, 5 s a process
-# at cleanup).
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 . "$(dirname "$0")/hosts.sh"

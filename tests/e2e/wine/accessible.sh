@@ -8,9 +8,6 @@
 # photograph, once the program names it, named by the date's phase in words. Right on the
 # calendar moves the selected and focused cell to the next day, read again. The trees are
 # in the artifacts folder: tree-open.txt, tree-right.txt.
-# waits: 440 (the desktop's start 125 s (Xvfb, openbox, trayer, Wine's services) and 30 s
-# at cleanup (wine-desktop.sh); the script's own: the reader's trees (30 s each) and the
-# keys; two menus opened and two items chosen, three tries each).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine-desktop.sh"

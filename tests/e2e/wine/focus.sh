@@ -4,9 +4,6 @@
 # calendar); a form left and activated again gives it back to the control that had it;
 # so does the form after the "Day error" box is dismissed; after Hide and Open it is on
 # the control that had it last (the Hide button, clicked).
-# waits: 430 (the desktop's start 125 s (Xvfb, openbox, trayer, Wine's services) and 30 s
-# at cleanup (wine-desktop.sh); the script's own: the focus after each step (10 s each),
-# the keys and the error box; four menus opened and three items chosen, three tries each).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine-desktop.sh"

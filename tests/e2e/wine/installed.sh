@@ -9,10 +9,6 @@
 # leaving nothing in the temporary folder, no Uninstall key and no Programs folder that the
 # installation made.
 #   installed.sh SETUP.exe
-# waits: 580 (the desktop's start 125 s (Xvfb, openbox, trayer, Wine's services) and 30 s
-# at cleanup (wine-desktop.sh); the script's own: the installer's pages, the install and
-# the uninstalls (60 s each), the icon; two menus opened and two items chosen, three tries
-# each).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine-desktop.sh"

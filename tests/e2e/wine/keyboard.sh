@@ -7,9 +7,6 @@
 # area's menu has the keyboard). Return on the focused Hide button hides the window, as a
 # click does; Escape hides it from the calendar. Screenshots of the window with each
 # control focused in the artifacts folder: focus-NAME.png, and unfocused.png.
-# waits: 830 (the desktop's start 125 s (Xvfb, openbox, trayer, Wine's services) and 30 s
-# at cleanup (wine-desktop.sh); the script's own: the focus and its ring at each of the
-# tab stops (10 + 10 s), the keys; four menus opened and three items chosen, three tries each).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 dpi=${1:?the display scale in dots per inch}

@@ -3,8 +3,6 @@
 # the next day's phase within 15 s after midnight, with no user action and an hour
 # before the hourly refresh. The waitable timer is the wineserver's, so the server runs
 # on the same shifted wall clock as the program.
-# waits: 260 (the desktop's start 125 s (Xvfb, openbox, trayer, Wine's services) and 30 s
-# at cleanup (wine-desktop.sh); the script's own: the icon before and after midnight).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine-desktop.sh"
@@ -30,6 +28,7 @@ started=$SECONDS
 vm_wait 30 "the icon docked" vm_tray_icon
 vm_wait 6 "the phase icon of $day before midnight (TrayIcon$day_n)" \
   vm_tray_icon_shows "$VM_ARTWORK/icons/TrayIcon$day_n.ico"
+# waits: 25 (15 s past midnight, ten seconds after the start, less the time gone since)
 vm_wait $((10 + 15 - (SECONDS - started))) "the phase icon of $next after midnight (TrayIcon$next_n)" \
   vm_tray_icon_shows "$VM_ARTWORK/icons/TrayIcon$next_n.ico"
 vm_window_hidden "$VM_TITLE" || vm_fail "the window came up at midnight"

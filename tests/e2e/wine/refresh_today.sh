@@ -6,10 +6,6 @@
 # Wine's window timers expire in the wineserver, on its monotonic clock: the server runs
 # with the clock-shift library reading its monotonic shift from a file, which is moved on
 # by an hour and a minute at the step "an hour later".
-# waits: 480 (the desktop's start 125 s (Xvfb, openbox, trayer, Wine's services) and 30 s
-# at cleanup (wine-desktop.sh); the script's own: the server again (60 s), the lists and
-# the pictures before and after the hour; three menus opened and three items chosen, three tries
-# each).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine-desktop.sh"

@@ -2,9 +2,6 @@
 # Started before the notification area is ready: a stand-in in front of Wine's refuses
 # the program's first adds, as a shell does that is not up yet at log-on. The program
 # tries again on its back-off (1, 2, 4 ... s) and its icon docks with today's phase.
-# waits: 330 (the desktop's start 125 s (Xvfb, openbox, trayer, Wine's services) and 30 s
-# at cleanup (wine-desktop.sh); the script's own: the stand-in and the icon after the
-# refusals; one menu opened and one item chosen, three tries each).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine-desktop.sh"

@@ -1,8 +1,6 @@
 #!/usr/bin/env bash
 # The program's window and tray code on the real backend makes 10,000 tray updates;
 # its GDI and USER objects must not grow (tray_resources.cpp).
-# waits: 310 (the desktop's start 125 s (Xvfb, openbox, trayer, Wine's services) and 30 s
-# at cleanup (wine-desktop.sh); the script's own: 150 s for the 10,000 updates).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine-desktop.sh"

@@ -4,10 +4,6 @@
 # minimised with a taskbar entry. The window restored from that entry is open as Open
 # makes it: a date chosen walks there and the window stays. Then the area accepts the
 # icon: the entry goes, the open window stays open.
-# waits: 430 (the desktop's start 125 s (Xvfb, openbox, trayer, Wine's services) and
-# 30 s at cleanup (wine-desktop.sh); the script's own: over a minute of refusals (75 s) and
-# the window within reach after it (10 s), the restore, the walk and the icon's return
-# (40 s); one menu opened and one item chosen, three tries each).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine-desktop.sh"

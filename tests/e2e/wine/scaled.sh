@@ -6,9 +6,6 @@
 # of 570 x 364 times DPI/96 with every control at its scaled place and size and the
 # panel showing today's picture scaled the same way. Screenshots in the artifacts
 # folder: open.png (the screen), window.png (the window alone), tray.png.
-# waits: 350 (the desktop's start 125 s (Xvfb, openbox, trayer, Wine's services) and 30 s
-# at cleanup (wine-desktop.sh); the script's own: the icon at its size, Open and the
-# picture; two menus opened and two items chosen, three tries each).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 dpi=${1:?the display scale in dots per inch}

@@ -2,9 +2,6 @@
 # One program per session under Wine: a second start while one runs opens the running
 # program's window, as its menu's Open does, adds no icon and ends with status 0. A
 # program killed outright does not block the next start.
-# waits: 330 (the desktop's start 125 s (Xvfb, openbox, trayer, Wine's services) and 30 s
-# at cleanup (wine-desktop.sh); the script's own: the two second starts (60 s each at
-# most) and the start after a kill).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine-desktop.sh"

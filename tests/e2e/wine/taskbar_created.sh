@@ -2,9 +2,6 @@
 # A restarted notification area: the icon is taken away, as a shell that restarts loses
 # every icon, and the shell's "TaskbarCreated" broadcast must bring it back. Wine re-docks
 # icons by itself and never broadcasts the message, so a small program acts as the shell.
-# waits: 480 (the desktop's start 125 s (Xvfb, openbox, trayer, Wine's services) and 30 s
-# at cleanup (wine-desktop.sh); the script's own: the icon, its removal and its return; 1
-# menu opened and 1 item chosen, three tries each).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine-desktop.sh"

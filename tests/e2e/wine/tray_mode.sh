@@ -4,9 +4,6 @@
 # "Exit"; Open shows the window with its layout and today's moon picture; a chosen year,
 # month and day walk the picture to that date's; Hide hides the window; the menu's Exit
 # ends the program and takes the icon away.
-# waits: 710 (the desktop's start 125 s (Xvfb, openbox, trayer, Wine's services) and 30 s
-# at cleanup (wine-desktop.sh); the script's own: the start-up, Open, the lists, the walk,
-# Hide and Exit; two menus opened and two items chosen, three tries each).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine-desktop.sh"
