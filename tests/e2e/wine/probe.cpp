@@ -33,6 +33,10 @@
 //   probe phase-days YEAR MONTH    the month's principal phase days, one line per phase
 //                                  (new moon, first quarter, full moon, last quarter)
 //   probe words YEAR MONTH DAY     the date's phase in words
+//   probe pictures TITLE           one line per moon picture: N and x y of ImageN in the
+//                                  client area of window TITLE: the panel's place as the
+//                                  real window has it, and the picture's in the panel
+//                                  (the layout's, at the display's scale)
 //   probe cell TITLE YEAR MONTH DAY
 //                                  the middle of the date's day cell, x y on the screen,
 //                                  in the calendar of window TITLE as it is now (its
@@ -466,6 +470,34 @@ int Cell(const char* title, int year, int month, int day) {
   return 0;
 }
 
+// The layout's length N at the display's scale, rounded half away from zero as the
+// program rounds it.
+int Scaled(int n) {
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return (n * dpi + (n >= 0 ? 48 : -48)) / 96;
+}
+
+int Pictures(const char* title) {
+  HWND window = Find(title);
+  if (window == nullptr) {
+    return 1;
+  }
+  HWND panel = FindWindowExA(window, nullptr, "VellomiraPanel", nullptr);
+  if (panel == nullptr) {
+    std::fprintf(stderr, "no panel in \"%s\"\n", title);
+    return 1;
+  }
+  POINT origin{0, 0};
+  MapWindowPoints(panel, window, &origin, 1);
+  for (int n = 1; n <= artwork::kArtworkCount; ++n) {
+    const ui::TRect at = window::layout::MoonPictureBounds(n);
+    std::printf("%d %ld %ld\n", n, origin.x + Scaled(at.Left), origin.y + Scaled(at.Top));
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -511,6 +543,9 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "accessible") == 0) {
     return Accessible(argv[2]);
   }
+  if (argc == 3 && std::strcmp(argv[1], "pictures") == 0) {
+    return Pictures(argv[2]);
+  }
   if (argc == 6 && std::strcmp(argv[1], "cell") == 0) {
     return Cell(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
   }
@@ -518,6 +553,6 @@ int main(int argc, char** argv) {
       stderr,
       "usage: probe artwork Y M D | month Y M | client T | window T | controls T | list T N |"
       " drop-icons CLASS | taskbar-created | texts T | focus T | accessible T | phase-days Y M |"
-      " words Y M D | cell T Y M D\n");
+      " words Y M D | pictures T | cell T Y M D\n");
   return 2;
 }

@@ -357,13 +357,30 @@ vm_press() {
   xdotool key "$2"
 }
 
+# vm_pictures_at: where each moon picture lies in the open window's client area (probe
+# pictures: the real panel's place and the picture's in it), read once, kept in
+# $VM_WORK/pictures.txt: the panel does not move, and a walk's frames are not slowed by a
+# probe each.
+declare -gA VM_PICTURE_AT=()
+vm_pictures_at() {
+  [ "${#VM_PICTURE_AT[@]}" = 0 ] || return 0
+  local n x y
+  vm_wine_probe pictures "$VM_TITLE" >"$VM_WORK/pictures.txt" || return 1
+  while read -r n x y; do
+    [ -n "$y" ] && VM_PICTURE_AT[$n]="$x $y"
+  done <"$VM_WORK/pictures.txt"
+  [ "${#VM_PICTURE_AT[@]}" -gt 0 ]
+}
+
 # vm_panel_shows_image N [SHOT]: the panel of the open window shows moon/ImageN.bmp (needs
 # CX CY).
 vm_panel_shows_image() {
-  local n=$1 shot=${2:-} top=13
+  local n=$1 shot=${2:-} place
+  vm_pictures_at || return 1
+  [ -n "${VM_PICTURE_AT[$n]:-}" ] || vm_fail "no moon picture $n in the panel"
+  read -r -a place <<<"${VM_PICTURE_AT[$n]}"
   [ -n "$shot" ] || shot=$(vm_shot panel-now)
-  [ "$n" = 28 ] && top=10  # Image28 sits 3 pixels higher in the panel
-  vm_region_equal "$shot" $((CX + 13)) $((CY + top)) "$VM_ARTWORK/moon/Image$n.bmp" >/dev/null
+  vm_region_equal "$shot" $((CX + place[0])) $((CY + place[1])) "$VM_ARTWORK/moon/Image$n.bmp" >/dev/null
 }
 
 # vm_wine_test_program PROGRAM NAME CASES: a test program of our own (GoogleTest), run on
