@@ -3,6 +3,7 @@
 
     waits.py SCRIPT            prints the seconds (rounded up)
     waits.py --explain SCRIPT  also lists, on stderr, every line that waits and its share
+                               (a function's lines once, where it is first called)
 
 Every wait counts at its limit: the polling primitives (vm_until SECONDS ..., vm_wait
 SECONDS WHAT ...) with the cost of the command they poll added once, timeout SECONDS and
@@ -527,9 +528,9 @@ class Parser:
             if kind == "w":
                 words.append(self.take()[1])
             elif kind == "redir":
-                words_sub = value["target"]
+                target = value["target"]
                 self.take()
-                words.append(Word("", words_sub.subs, words_sub.line))  # its substitutions run
+                words.append(Word("", target.subs, target.line))  # its substitutions run
             else:
                 break
         return ("simple", words, line)
@@ -586,7 +587,8 @@ class Script:
         self.declared = {}  # (source, line of the command): (figure, the comment's line)
         self.memo, self.active = {}, set()
         self.used_declarations = set()
-        self.shares = []
+        self.shares = []  # (source, line, seconds, command) for --explain
+        self.loaded = {self.path}
         self.body, self.head = self.load(self.path, top=True)
 
     def load(self, path, top=False):
@@ -625,14 +627,9 @@ class Script:
                         self.named.setdefault(m.group(1), set()).add(m.group(2))
             if node[0] == "simple" and node[1] and node[1][0].text in (".", "source") and len(node[1]) > 1:
                 lib = self.resolve(node[1][1].text, path)
-                if lib and lib not in self.loaded():
-                    self._loaded.add(lib)
+                if lib and lib not in self.loaded:
+                    self.loaded.add(lib)
                     self.load(lib)
-
-    def loaded(self):
-        if not hasattr(self, "_loaded"):
-            self._loaded = {self.path}
-        return self._loaded
 
     @staticmethod
     def resolve(text, path):
@@ -869,10 +866,10 @@ def walk(items):
         elif kind == "case":
             for arm in node[2]:
                 yield from walk(arm)
-        elif kind in ("while", "for"):
-            yield from walk(node[2] if kind == "while" else node[2])
-            if kind == "while":
-                yield from walk(node[1])
+        elif kind == "while":
+            yield from walk(node[1] + node[2])
+        elif kind == "for":
+            yield from walk(node[2])
 
 
 def main(argv):
