@@ -4,10 +4,18 @@
  * with a notification area running and no other program starting. The program is left
  * running; its pid is printed.
  *
+ * The time is that of the map (or reparent) that made the icon viewable, as it reached us:
+ * every window's children are watched, and the tree is walked again only after such an
+ * event. Walking the tree in a loop instead would stamp the icon with the end of a walk,
+ * and a walk's many round trips take longest while the X server is busy with what the
+ * program does next (a window manager taking a new window on, say): a program that went
+ * on working after docking would look slower to dock than one that stopped.
+ *
  *   dock_timer PROGRAM [ARGS...]      prints "pid N" and "docked_ms X.XX"
  */
 #define _POSIX_C_SOURCE 200809L
 #include <fcntl.h>
+#include <poll.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -24,6 +32,12 @@ static double Now(void) {
   return (double)t.tv_sec * 1e3 + (double)t.tv_nsec / 1e6;
 }
 
+/* Changes among the window's children (a child created, mapped, reparented) reach us. */
+static void Watch(xcb_connection_t* c, xcb_window_t window) {
+  const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+  xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &mask);
+}
+
 /* The viewable icon-sized windows below the children of `top` (breadth first); returns
  * their number. */
 static int Viewable(xcb_connection_t* c, xcb_window_t top, xcb_window_t* out) {
@@ -38,6 +52,7 @@ static int Viewable(xcb_connection_t* c, xcb_window_t top, xcb_window_t* out) {
     const xcb_window_t* kids = xcb_query_tree_children(tree);
     for (int i = 0; i < xcb_query_tree_children_length(tree) && tail < kMaxWindows; ++i) {
       queue[tail++] = kids[i];
+      Watch(c, kids[i]);
       xcb_get_window_attributes_reply_t* a =
           xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, kids[i]), NULL);
       if (a != NULL && a->map_state == XCB_MAP_STATE_VIEWABLE && queue[head - 1] != top &&
@@ -92,6 +107,11 @@ int main(int argc, char** argv) {
     execvp(argv[1], argv + 1);
     _exit(127);
   }
+  Watch(c, tray);
+  xcb_flush(c);
+  /* The time of the event after which a walk found the icon; a walk every 50 ms besides,
+   * for a window that was mapped before we watched its parent. */
+  double event_at = Now();
   for (;;) {
     const int n = Viewable(c, tray, now);
     for (int i = 0; i < n; ++i) {
@@ -100,17 +120,46 @@ int main(int argc, char** argv) {
         seen = now[i] == before[j];
       }
       if (!seen) {
-        printf("pid %d\ndocked_ms %.2f\n", (int)pid, Now() - start);
+        printf("pid %d\ndocked_ms %.2f\n", (int)pid, event_at - start);
         xcb_disconnect(c);
         return 0;
       }
     }
-    if (Now() - start > 20000) {
-      printf("pid %d\n", (int)pid);
-      fprintf(stderr, "dock_timer: nothing docked within 20 s\n");
-      return 1;
+    xcb_flush(c);
+    int walk = 0;
+    while (!walk) {
+      if (Now() - start > 20000) {
+        printf("pid %d\n", (int)pid);
+        fprintf(stderr, "dock_timer: nothing docked within 20 s\n");
+        return 1;
+      }
+      xcb_generic_event_t* event = xcb_poll_for_event(c);
+      if (event == NULL) {
+        struct pollfd fd = {xcb_get_file_descriptor(c), POLLIN, 0};
+        if (poll(&fd, 1, 50) == 0) {
+          event_at = Now();
+          walk = 1;
+        } else if (xcb_connection_has_error(c)) {
+          fprintf(stderr, "dock_timer: the X connection broke\n");
+          return 1;
+        }
+        continue;
+      }
+      event_at = Now();
+      switch (event->response_type & 0x7f) {
+        case XCB_CREATE_NOTIFY:
+          Watch(c, ((xcb_create_notify_event_t*)event)->window);
+          xcb_flush(c);
+          break;
+        case XCB_MAP_NOTIFY:
+        case XCB_REPARENT_NOTIFY:
+        case XCB_CONFIGURE_NOTIFY:
+          walk = 1;
+          break;
+        default:
+          break;
+      }
+      free(event);
     }
-    const struct timespec pause = {0, 500000};
-    nanosleep(&pause, NULL);
   }
 }

@@ -14,13 +14,23 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "peers.h"
 #include "taskbar.h"
+#include "tray.h"
 #include "x11.h"
 
 namespace qtbackend {
+
+namespace {
+
+// How long the first minimised show waits for the tray to show the icon at most: well
+// inside the walk's first step (100 ms), which may end in hiding the window again.
+constexpr int kIconWaitMs = 50;
+
+}  // namespace
 
 // ---- The form
 
@@ -117,6 +127,9 @@ FormPeer::FormPeer(ui::TForm& form) : form_(form), widget_(form) {
       Post([] { ui::Application().UserRestore(); });
     }
   };
+  show_deferred_limit_.setSingleShot(true);
+  show_deferred_limit_.setInterval(kIconWaitMs);
+  QObject::connect(&show_deferred_limit_, &QTimer::timeout, [this] { FinishDeferredShow(); });
   Sync();
   AccessibilityChanged(form_);
 }
@@ -152,6 +165,7 @@ void FormPeer::AccessibilityChanged(ui::TControl& control) {
 }
 
 bool FormPeer::ShowCommand(int command) {
+  FinishDeferredShow();
   const bool was_visible = widget_.isVisible();
   in_command_ = true;
   widget_.ForgetRestore();
@@ -183,15 +197,22 @@ bool FormPeer::ShowCommand(int command) {
       widget_.showMinimized();
       break;
     case SW_SHOWMINNOACTIVE:
-      PrepareShow();
-      widget_.setAttribute(Qt::WA_ShowWithoutActivating, true);
-      if (taskbar::MinimisedShowMeans(taskbar::NotificationAreaPresent()) ==
-          taskbar::Means::ShowWithoutFocus) {
-        Open();
-        widget_.showNormal();
-      } else {
-        widget_.showMinimized();
+      // The icon first: at start-up the tray maps it only once our event loop answers
+      // the tray's embedding, and a window manager busy taking the new window on delays
+      // the tray too. The minimised window, which nobody looks at, follows as soon as the
+      // icon is on screen; any other command shows it first, so the order is kept.
+      if (!shown_before_ && Context::Get().Tray().AwaitingFirstIcon()) {
+        show_deferred_ = true;
+        show_deferred_limit_.start();
+        Context::Get().Tray().WhenFirstIconShown(
+            [widget = QPointer<FormWidget>(&widget_), this] {
+              if (widget) {
+                FinishDeferredShow();
+              }
+            });
+        break;
       }
+      ShowMinimisedWithoutFocus();
       break;
     default:  // SW_RESTORE, SW_SHOWNORMAL, SW_SHOWDEFAULT, SW_SHOWMAXIMIZED (of fixed size)
       PrepareShow();
@@ -208,6 +229,29 @@ bool FormPeer::ShowCommand(int command) {
   }
   in_command_ = false;
   return was_visible;
+}
+
+void FormPeer::ShowMinimisedWithoutFocus() {
+  PrepareShow();
+  widget_.setAttribute(Qt::WA_ShowWithoutActivating, true);
+  if (taskbar::MinimisedShowMeans(taskbar::NotificationAreaPresent()) ==
+      taskbar::Means::ShowWithoutFocus) {
+    Open();
+    widget_.showNormal();
+  } else {
+    widget_.showMinimized();
+  }
+}
+
+void FormPeer::FinishDeferredShow() {
+  if (!show_deferred_) {
+    return;
+  }
+  show_deferred_ = false;
+  show_deferred_limit_.stop();
+  const bool in_command = std::exchange(in_command_, true);
+  ShowMinimisedWithoutFocus();
+  in_command_ = in_command;
 }
 
 void FormPeer::BringWithinReach() {

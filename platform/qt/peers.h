@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -126,6 +127,8 @@ class FormPeer final : public Peer {
 
  private:
   void Open();
+  void ShowMinimisedWithoutFocus();
+  void FinishDeferredShow();
   static void SyncControls(const ui::TWinControl& parent);
   void PrepareShow();
   void ReleaseBackingStore();
@@ -139,6 +142,9 @@ class FormPeer final : public Peer {
   bool in_command_ = false;
   bool open_ = false;
   bool watching_iconic_ = false;
+  // The first minimised show, held back until the tray shows the icon (see ShowCommand).
+  bool show_deferred_ = false;
+  QTimer show_deferred_limit_;
 };
 
 // The peer of the application's main form, if there is one.

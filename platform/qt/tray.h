@@ -18,8 +18,10 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "bus_signal.h"
@@ -97,6 +99,13 @@ class XEmbedHost {
   void Register(XEmbedIcon* icon) { icons_.push_back(icon); }
   void Unregister(XEmbedIcon* icon) { std::erase(icons_, icon); }
   std::unique_ptr<IconView> MakeIcon(Key key);
+  // An icon of ours has asked this manager to dock it and none is on screen yet.
+  bool AwaitingFirstIcon() const { return !icons_.empty() && !icon_shown_; }
+  // `fn` once an icon is on screen (its first exposure in the tray); dropped when the
+  // manager goes first.
+  void WhenFirstIconShown(std::function<void()> fn) { first_icon_waiters_.push_back(std::move(fn)); }
+  // An icon's window was exposed for the first time.
+  void IconShown();
 
  private:
   bool HandleEvent(xcb_generic_event_t* event);
@@ -109,6 +118,8 @@ class XEmbedHost {
   bool forwards_ = false;
   VisualChoice visual_;
   std::vector<XEmbedIcon*> icons_;
+  bool icon_shown_ = false;
+  std::vector<std::function<void()>> first_icon_waiters_;
 };
 
 // A StatusNotifierWatcher on the session bus with a host registered, followed as the
@@ -185,6 +196,12 @@ class NotificationArea {
     return xembed_.Manager() != XCB_NONE && !xembed_.Forwards() ? Route::XEmbed : Route::None;
   }
   bool Present() const { return Preferred() != Route::None; }
+  // The icon is on its way into an XEmbed tray that has not shown it yet (only that
+  // route's first showing waits on our event loop).
+  bool AwaitingFirstIcon() const {
+    return Preferred() == Route::XEmbed && xembed_.AwaitingFirstIcon();
+  }
+  void WhenFirstIconShown(std::function<void()> fn) { xembed_.WhenFirstIconShown(std::move(fn)); }
   XEmbedHost& XEmbed() { return xembed_; }
   SniHost& Sni() { return sni_; }
 

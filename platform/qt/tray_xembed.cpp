@@ -15,7 +15,9 @@
 #include <QTimer>
 #include <QToolTip>
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "context.h"
@@ -161,6 +163,10 @@ class XEmbedIcon final : public IconView {
         }
         if (reinterpret_cast<xcb_expose_event_t*>(event)->count == 0) {
           Paint();
+          if (!exposed_) {
+            exposed_ = true;
+            host_.IconShown();
+          }
         }
         return true;
       case XCB_CONFIGURE_NOTIFY: {
@@ -300,10 +306,19 @@ class XEmbedIcon final : public IconView {
   QString tip_;
   QTimer tip_timer_;
   bool hovered_ = false;
+  bool exposed_ = false;
   uint8_t last_button_ = 0;
   xcb_timestamp_t last_time_ = 0;
   bool last_was_double_ = false;
 };
+
+void XEmbedHost::IconShown() {
+  icon_shown_ = true;
+  // A waiter may make or drop icons: run the list as it stands now.
+  for (std::function<void()>& fn : std::exchange(first_icon_waiters_, {})) {
+    fn();
+  }
+}
 
 void XEmbedHost::Start() {
   if (!x11::Available()) {
@@ -393,6 +408,7 @@ void XEmbedHost::ManagerGone() {
   manager_ = XCB_NONE;
   manager_pid_ = 0;
   forwards_ = false;
+  first_icon_waiters_.clear();
   // The tray took our icons with it.
   Context::Get().Tray().DesktopChanged(/*new_manager=*/false);
 }
