@@ -38,8 +38,11 @@ end_pid() {
   kill -TERM "$1" 2>/dev/null || true
   VM_POLL=0.01 vm_until 2 vm_pid_ended "$1" || kill -KILL "$1" 2>/dev/null || true
 }
-# shellcheck disable=SC2154  # p is the trap's own loop variable
-trap 'for p in "${PIDS[@]}"; do end_pid "$p"; done; vm_session_end' EXIT
+end_pids() {
+  local p
+  for p in "${PIDS[@]}"; do end_pid "$p"; done
+}
+vm_on_exit end_pids
 
 # start PROGRAM: starts it through dock_timer; sets PID and MS.
 start() {
