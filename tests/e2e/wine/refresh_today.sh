@@ -44,6 +44,7 @@ vm_choose_in_menu first
 vm_wait 10 "the window open" vm_window_open "$VM_TITLE"
 vm_wait 5 "the window where Wine has it" vm_align_window "$VM_TITLE"
 vm_client "$VM_TITLE"
+read -r hide_x hide_y < <(vm_wine_control_point "$VM_TITLE" Hide)
 vm_wait 10 "today's moon picture (Image$today_n)" vm_panel_shows_image "$today_n"
 
 # Browse by keyboard from a click on each list's top row.
@@ -67,7 +68,7 @@ steps_to 0 328 $((1987 - 1600))
 steps_to 1 400 5
 vm_wait 10 "the picture of 1987-06-$day (Image$browsed_n)" vm_panel_shows_image "$browsed_n"
 
-vm_click $((CX + 464 + 24)) $((CY + 4 + 12))
+vm_click $((CX + hide_x)) $((CY + hide_y))
 vm_wait 5 "the window hidden by Hide" vm_window_hidden "$VM_TITLE"
 vm_tray_icon_shows "$VM_ARTWORK/icons/TrayIcon$today_n.ico" || vm_fail "Hide changed the icon"
 

@@ -223,6 +223,18 @@ vm_client() {
   [ -n "${CACTIVE:-}" ]
 }
 vm_window_open() { vm_client "$1" && [ "$CVIS" = visible ] && [ "$CICON" = normal ]; }
+# vm_wine_control_point TITLE TEXT: prints "x y", the middle of the control of window TITLE
+# whose text is TEXT (a button's caption), in its client area, as the probe reads the
+# real window.
+vm_wine_control_point() {
+  local controls
+  controls=$(vm_wine_probe controls "$1") || true
+  awk -v want="$2" '
+    { text = $0; for (i = 0; i < 6; i++) sub(/^[^ ]* /, "", text) }
+    NF > 6 && text == want { point = ($2 + int($4 / 2)) " " ($3 + int($5 / 2)); n++ }
+    END { if (n != 1) exit 1; print point }' <<<"$controls" ||
+    vm_fail "not one control '$2' in $1: $controls"
+}
 vm_window_hidden() { vm_client "$1" && [ "$CVIS" = hidden ]; }
 vm_window_minimised() { vm_client "$1" && [ "$CVIS" = visible ] && [ "$CICON" = iconic ]; }
 vm_window_active() { vm_client "$1" && [ "$CACTIVE" = active ]; }
