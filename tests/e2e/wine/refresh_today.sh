@@ -46,8 +46,8 @@ vm_wait 5 "the window where Wine has it" vm_align_window "$VM_TITLE"
 vm_client "$VM_TITLE"
 # Where the presses land, as the probe reads the window: Hide, each list's top row.
 read -r hide_x hide_y < <(vm_wine_control_point "$VM_TITLE" Hide)
-read -r year_x year_y < <(vm_wine_probe row "$VM_TITLE" 0 0)
-read -r month_x month_y < <(vm_wine_probe row "$VM_TITLE" 1 0)
+read -r year_x year_y < <(vm_wine_probe row "$VM_TITLE" 0 0) || vm_fail "no top row of the year list"
+read -r month_x month_y < <(vm_wine_probe row "$VM_TITLE" 1 0) || vm_fail "no top row of the month list"
 vm_wait 10 "today's moon picture (Image$today_n)" vm_panel_shows_image "$today_n"
 
 # Browse by keyboard from a click on each list's top row.
