@@ -69,7 +69,7 @@ run_session() {
     pid=$(vm_pid sleeper)
     vm_on_exit report after
     case $3 in
-      TERM) kill -TERM $$; sleep 300 ;;
+      TERM) kill -TERM $$; exit 0 ;;
       *) exit "$3" ;;
     esac' _ "$here" "$work" "$1" 2>/dev/null
 }
