@@ -32,14 +32,18 @@ vm_start_xvfb 1024x768x24 2>/dev/null
 vm_start_wm 2>/dev/null
 vm_start_tray trayer 2>/dev/null
 vm_expect "$(date +%F)" 2>/dev/null
+read -r hide_x hide_y < <(vm_control_point Button2)
 
 PIDS=()
 end_pid() {
   kill -TERM "$1" 2>/dev/null || true
   VM_POLL=0.01 vm_until 2 vm_pid_ended "$1" || kill -KILL "$1" 2>/dev/null || true
 }
-# shellcheck disable=SC2154  # p is the trap's own loop variable
-trap 'for p in "${PIDS[@]}"; do end_pid "$p"; done; vm_session_end' EXIT
+end_pids() {
+  local p
+  for p in "${PIDS[@]}"; do end_pid "$p"; done
+}
+vm_on_exit end_pids
 
 # start PROGRAM: starts it through dock_timer; sets PID and MS.
 start() {
@@ -101,7 +105,7 @@ vm_open_from_tray 2>>"$VM_WORK/bench.log"
 vm_wait 10 "the window" vm_form_shown 2>>"$VM_WORK/bench.log"
 vm_wait 10 "today's picture" vm_panel_shows bench-open 2>>"$VM_WORK/bench.log"
 vm_form_origin
-vm_click $((FX + 464 + 24)) $((FY + 4 + 12))
+vm_click $((FX + hide_x)) $((FY + hide_y))
 vm_wait 5 "the window hidden" vm_form_hidden 2>>"$VM_WORK/bench.log"
 ours_rss_used=$(rss_kb "$ours")
 breakdown open-hide
@@ -128,7 +132,7 @@ for ((day = 1; day <= last_day; day++)); do
 done
 ours_rss_month_open=$(rss_kb "$ours")
 breakdown month-open
-vm_click $((FX + 464 + 24)) $((FY + 4 + 12))
+vm_click $((FX + hide_x)) $((FY + hide_y))
 vm_wait 5 "the window hidden" vm_form_hidden 2>>"$VM_WORK/bench.log"
 ours_rss_month=$(rss_kb "$ours")
 breakdown month-hidden

@@ -4,6 +4,7 @@
 #
 #   . tests/e2e/lib/desktop.sh
 #   vm_session_begin "$artifacts_dir"  # work dir, private XDG_RUNTIME_DIR and HOME, traps
+#   vm_on_exit COMMAND...              # one more cleanup step at exit (last added, first run)
 #   vm_start_xvfb 1024x768x24          # exports DISPLAY
 #   vm_start_wm                        # openbox, waits until it manages the screen
 #   vm_start_tray trayer               # or tint2; waits until it owns the tray selection
@@ -24,6 +25,40 @@ VM_PY=${VM_PY:-/usr/bin/python3}
 VM_XTOOL=("$VM_PY" "$VM_E2E_LIB/xtool.py")
 declare -ga VM_PROCS=()
 declare -gA VM_PID=()
+
+# One EXIT trap for the script, set by the first step: vm_on_exit COMMAND... adds a step;
+# at exit the steps run from the last added to the first, each whatever the others did,
+# each seeing the script's exit status in $?, which stays the script's. The session's
+# end (every process stopped, the logs of a failure shown) is the step vm_session_begin
+# adds: a step added after it runs while the desktop is still up, one added before it
+# once the desktop's processes are stopped. vm_exit_drop COMMAND... takes back the last
+# step added as COMMAND, for a cleanup that the script then does itself.
+[ -n "${VM_EXIT_STEPS+set}" ] || declare -ga VM_EXIT_STEPS=()
+vm_on_exit() {
+  VM_EXIT_STEPS+=("$(printf '%q ' "$@")")
+  trap vm_exit_steps EXIT
+}
+vm_exit_drop() {
+  local step i
+  step=$(printf '%q ' "$@")
+  for ((i = ${#VM_EXIT_STEPS[@]} - 1; i >= 0; i--)); do
+    if [ "${VM_EXIT_STEPS[i]}" = "$step" ]; then
+      VM_EXIT_STEPS=("${VM_EXIT_STEPS[@]:0:i}" "${VM_EXIT_STEPS[@]:i+1}")
+      return 0
+    fi
+  done
+  vm_fail "no exit step '$*' to take back"
+}
+vm_exit_steps() {
+  local rc=$? i
+  # Every step must run whatever fails, an unset variable in one included.
+  set +eu
+  for ((i = ${#VM_EXIT_STEPS[@]} - 1; i >= 0; i--)); do
+    (exit "$rc")
+    eval "${VM_EXIT_STEPS[i]}"
+  done
+  return "$rc"
+}
 
 vm_log() { printf '[%s] %s\n' "$(date +%T.%3N)" "$*" >&2; }
 vm_fail() {
@@ -48,7 +83,7 @@ vm_session_begin() {
   # No session bus: nothing may find a StatusNotifierItem host or start a bus of its own.
   export DBUS_SESSION_BUS_ADDRESS="disabled:"
   unset WAYLAND_DISPLAY XDG_SESSION_TYPE SESSION_MANAGER
-  trap vm_session_end EXIT
+  vm_on_exit vm_session_end
   trap 'vm_log "interrupted (INT)"; exit 130' INT
   trap 'vm_log "interrupted (TERM)"; exit 143' TERM
 }

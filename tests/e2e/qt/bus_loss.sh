@@ -9,6 +9,7 @@ set -euo pipefail
 today="2026-12-20"
 vm_desktop_begin trayer
 vm_start_session_bus
+read -r hide_x hide_y < <(vm_control_point Button2)
 
 name_owned() {
   dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
@@ -17,7 +18,7 @@ name_owned() {
 # The window's Hide button: the next Open must show the window again.
 hide_form() {
   vm_form_origin || vm_fail "no window to hide"
-  vm_click $((FX + 464 + 24)) $((FY + 4 + 12))
+  vm_click $((FX + hide_x)) $((FY + hide_y))
   vm_wait 5 "the window hidden" vm_form_hidden
 }
 

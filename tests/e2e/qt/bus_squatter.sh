@@ -14,7 +14,7 @@ vm_desktop_begin trayer
 # The bus and its socket where another user can reach them.
 shared=$(mktemp -d /tmp/vm-shared-bus.XXXXXX)
 chmod 0755 "$shared"
-trap 'rc=$?; rm -rf "$shared"; (exit $rc); vm_session_end' EXIT
+vm_on_exit rm -rf "$shared"
 cat >"$shared/bus.conf" <<CONF
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">

@@ -154,6 +154,11 @@ vm_form_origin() {
   FY=$Y
 }
 
+# vm_control_point NAME [ROW]: prints "x y", where a press on the layout's control NAME
+# (Button2 for Hide, ListBox1 for the year list...; ROW: a list's row from the top) lands
+# in the window's client area, as e2e_expect reads it from the layout.
+vm_control_point() { "$VM_EXPECT" at "$@" || vm_fail "no place in the layout for $*"; }
+
 # vm_picture_at: the place of EXPECT's moon picture in the window, as e2e_expect read it
 # from the layout; sets PX PY.
 vm_picture_at() { read -r PX PY < <(sed -n 's/^picture-at //p' "$EXPECT/values") && [ -n "$PY" ]; }

@@ -14,6 +14,8 @@ work=${VM_ARTIFACTS:-$(mktemp -d /tmp/vm-deb.XXXXXX)}
 rm -rf "$work"
 mkdir -p "$work/debs"
 log() { printf '[%s] %s\n' "$(date +%T.%3N)" "$*" >&2; }
+# For its exit steps only: the desktop is startup.sh's.
+. "$here/../lib/desktop.sh"
 fail() { log "FAIL: $*"; exit 1; }
 
 cpack --config "$build/CPackConfig.cmake" -B "$work/debs" >"$work/cpack.log" 2>&1 || {
@@ -49,7 +51,9 @@ if [ "$(id -u)" -eq 0 ] && ! dpkg -s vellomira >/dev/null 2>&1 && [ ! -e /usr/bi
     fi
   done
   machine_state >"$work/before.state"
-  trap 'dpkg --purge vellomira-autostart vellomira >"$work/purge.log" 2>&1 || true' EXIT
+  # Whatever happens after the installation, the packages go again.
+  purge_packages() { dpkg --purge vellomira-autostart vellomira >"$work/purge.log" 2>&1; }
+  vm_on_exit purge_packages
   # dpkg refuses when a dependency is missing: the packages must install as they are.
   dpkg -i "$program" "$autostart" >"$work/install.log" 2>&1 || {
     cat "$work/install.log"
@@ -84,8 +88,9 @@ try_exec=$(sed -n 's/^TryExec=//p' "$root/etc/xdg/autostart/org.vellomira.Vellom
 VM_PROGRAM="$root/usr/bin/vellomira" VM_ARTIFACTS="$work/startup" bash "$here/startup.sh" trayer
 if [ "$installed" -eq 1 ]; then
   log "the installed program started and docked"
-  trap - EXIT
-  dpkg --purge vellomira-autostart vellomira >"$work/purge.log" 2>&1 || {
+  # Purged here instead, where a failure fails the test.
+  vm_exit_drop purge_packages
+  purge_packages || {
     cat "$work/purge.log"
     fail "dpkg --purge"
   }

@@ -10,6 +10,10 @@ VM_GNOME_PROBE=vellomira-probe@e2e.vellomira.org
 # vm_desk_begin: the session as in desktop.sh; as root, the desktop's user and a directory
 # of its own for its runtime and home directories and a copy of the program.
 vm_desk_begin() {
+  # Before the session's end, so run after it: what the desktop left once the processes
+  # the script started are stopped.
+  vm_on_exit vm_desk_end
+  VM_AS=()
   vm_session_begin "${VM_ARTIFACTS:-}"
   VM_DESK_DIR=$VM_WORK
   if [ "$(id -u)" -eq 0 ]; then
@@ -24,12 +28,9 @@ vm_desk_begin() {
     chown "$VM_DESK_USER" "$XDG_RUNTIME_DIR" "$HOME" "$VM_DESK_DIR/system"
     install -m 0755 "$VM_PROGRAM" "$VM_DESK_DIR/vellomira"
     VM_PROGRAM=$VM_DESK_DIR/vellomira
-    trap vm_desk_end EXIT
     VM_AS=(runuser -u "$VM_DESK_USER" --)
   else
     mkdir -p "$VM_DESK_DIR/system"
-    trap vm_desk_end EXIT
-    VM_AS=()
   fi
   VM_DESK_ENV=(PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 HOME="$HOME" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR"
                DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/bus"
@@ -37,13 +38,12 @@ vm_desk_begin() {
   export DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/bus"
 }
 
+# The processes the buses started and runuser left, then the desktop user's directory
+# of its own, when it has one (as root).
 vm_desk_end() {
-  local rc=$?
-  (exit "$rc")
-  vm_session_end
+  [ -n "${VM_DESK_DIR:-}" ] || return 0
   vm_desk_reap
   [ "$VM_DESK_DIR" = "$VM_WORK" ] || rm -rf "$VM_DESK_DIR"
-  return "$rc"
 }
 
 # The desktop's processes: those the buses started (dconf, kded5, the accessibility

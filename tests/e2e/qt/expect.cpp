@@ -12,6 +12,10 @@
 //   e2e_expect cell YYYY MM DD      prints "row column x y": the day's cell in the month
 //                                   grid, and the middle of that cell in the window's
 //                                   client area, by the grid geometry the backends draw
+//   e2e_expect at NAME [ROW]        prints "x y", where to press the control NAME of the
+//                                   layout (Button2, ListBox1...): the middle of its
+//                                   bounds in the window's client area, or for a list the
+//                                   middle of its ROW-th row from the top
 //
 // Expected values come from the lunar arithmetic and the artwork; the pictures are
 // decoded here from the built-in files, not taken from the program.
@@ -23,6 +27,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <variant>
 
 #include "ArtworkTable.h"
 #include "PhaseWords.h"
@@ -41,7 +47,7 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: e2e_expect YYYY-MM-DD OUTDIR | e2e_expect words YYYY-MM-DD | e2e_expect "
-               "cell YYYY MM DD\n");
+               "cell YYYY MM DD | e2e_expect at NAME [ROW]\n");
   return 2;
 }
 
@@ -74,6 +80,46 @@ void PrintCell(int year, int month, int day) {
               at.Top + cell.Top + cell.Height / 2);
 }
 
+// Where a press on the control `name` lands: the middle of its bounds, or of a list's
+// row. A list shows as many whole rows as its height holds, inside an edge that takes
+// the rest.
+int PrintPoint(std::string_view name, const char* row_text) {
+  const window::layout::Row* control = nullptr;
+  for (const window::layout::Row& row : window::layout::kRows) {
+    if (row.Name == name) {
+      control = &row;
+    }
+  }
+  // The moon pictures lie in the panel, not in the window.
+  if (control == nullptr || control->Bounds.Width <= 0 ||
+      std::holds_alternative<window::layout::MoonPictures>(control->Bind)) {
+    std::fprintf(stderr, "e2e_expect: no control %.*s with a place in the window\n",
+                 static_cast<int>(name.size()), name.data());
+    return 2;
+  }
+  const ui::TRect at = control->Bounds;
+  if (row_text == nullptr) {
+    std::printf("%d %d\n", at.Left + at.Width / 2, at.Top + at.Height / 2);
+    return 0;
+  }
+  if (!std::holds_alternative<ui::TListBox * window::TForm1::*>(control->Bind)) {
+    std::fprintf(stderr, "e2e_expect: %.*s is not a list\n", static_cast<int>(name.size()),
+                 name.data());
+    return 2;
+  }
+  constexpr int kItem = window::layout::kListItemHeight;
+  const int rows = at.Height / kItem;
+  char* end = nullptr;
+  const long row = std::strtol(row_text, &end, 10);
+  if (end == row_text || *end != '\0' || row < 0 || row >= rows) {
+    std::fprintf(stderr, "e2e_expect: %s is not a row of a list showing %d\n", row_text, rows);
+    return 2;
+  }
+  const int edge = (at.Height - rows * kItem) / 2;
+  std::printf("%d %ld\n", at.Left + at.Width / 2, at.Top + edge + row * kItem + kItem / 2);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,6 +135,9 @@ int main(int argc, char** argv) {
                                      static_cast<std::uint16_t>(y)})
                     .c_str());
     return 0;
+  }
+  if ((argc == 3 || argc == 4) && std::string(argv[1]) == "at") {
+    return PrintPoint(argv[2], argc == 4 ? argv[3] : nullptr);
   }
   if (argc == 5 && std::string(argv[1]) == "cell") {
     PrintCell(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));

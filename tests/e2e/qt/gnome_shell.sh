@@ -17,6 +17,7 @@ command -v gnome-shell >/dev/null && [ -d "/usr/share/gnome-shell/extensions/$VM
   vm_fail "gnome-shell and its AppIndicator extension are needed (tools/install-deps.sh --all)"
 vm_desk_begin
 vm_expect "$VM_TODAY"
+read -r hide_x hide_y < <(vm_control_point Button2)
 if [ "$mode" = x11 ]; then
   vm_start_xvfb 1280x800x24
   VM_DESK_ENV+=(DISPLAY="$DISPLAY")
@@ -115,7 +116,7 @@ vm_wait 10 "the overview closed" vm_gnome_js_true '!Main.overview.visible && !Ma
 # Hide: back into the tray.
 x=$(vm_gnome_form x)
 y=$(vm_gnome_form y)
-click $((x + 464 + 24)) $((y + 4 + 12))
+click $((x + hide_x)) $((y + hide_y))
 vm_wait 5 "the window hidden" vm_gnome_no_window
 
 # The tray restarted three times: the extension taken out and put back.

@@ -215,7 +215,7 @@ vm_host_menu_item() {
 # draw there as a StatusNotifierItem of its own in the statusnotifier plugin beside it.
 vm_host_session() {
   local host=$1 route=$2 today="2026-12-20" start_host menu_name wm off_bus=0 drawn=self
-  local left_menu=program
+  local left_menu=program hide_x hide_y
   case $host/$route in
     xfce/sni) drawn=host left_menu=host ;;
     xfce/xembed) off_bus=1 ;;
@@ -233,6 +233,7 @@ vm_host_session() {
   "$start_host"
   vm_watch_menus
   vm_expect "$today"
+  read -r hide_x hide_y < <(vm_control_point Button2)
   if [ "$off_bus" = 1 ]; then
     DBUS_SESSION_BUS_ADDRESS="disabled:" vm_app_start "$today 12:00:00"
   else
@@ -317,7 +318,7 @@ vm_host_session() {
     done
   fi
   vm_form_origin
-  vm_click $((FX + 464 + 24)) $((FY + 4 + 12))
+  vm_click $((FX + hide_x)) $((FY + hide_y))
   vm_wait 5 "the window hidden" vm_form_hidden
 
   # Five restarts of the panel: back every time, by the same route.

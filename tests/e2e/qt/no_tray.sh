@@ -9,6 +9,7 @@ set -euo pipefail
 today="2026-12-20"
 vm_desktop_begin none
 vm_expect "$today"
+read -r hide_x hide_y < <(vm_control_point Button2)
 vm_app_start "$today 12:00:00"
 
 vm_wait 20 "the window on screen" vm_form_shown
@@ -32,7 +33,7 @@ taskbar_entry || vm_fail "no notification area, yet the window has no taskbar en
 
 # Hide minimises, so the taskbar leads back.
 vm_form_origin
-vm_click $((FX + 464 + 24)) $((FY + 4 + 12))
+vm_click $((FX + hide_x)) $((FY + hide_y))
 vm_wait 5 "the window minimised by Hide" vm_form_minimised
 vm_shot 03-hidden >/dev/null
 
@@ -50,7 +51,7 @@ vm_shot 05-open >/dev/null
 
 # Hidden in the tray, then the tray goes and stays away.
 vm_form_origin
-vm_click $((FX + 464 + 24)) $((FY + 4 + 12))
+vm_click $((FX + hide_x)) $((FY + hide_y))
 vm_wait 5 "the window hidden in the tray" vm_form_hidden
 vm_stop tray
 vm_wait 10 "the window minimised, within reach again" vm_form_minimised

@@ -15,6 +15,7 @@ command -v plasmashell >/dev/null && command -v kwin_x11 >/dev/null ||
   vm_fail "plasmashell and kwin_x11 are needed (tools/install-deps.sh --all)"
 vm_desk_begin
 vm_expect "$VM_TODAY"
+read -r hide_x hide_y < <(vm_control_point Button2)
 vm_start_xvfb 1024x768x24
 VM_DESK_ENV+=(DISPLAY="$DISPLAY" XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=5
               XDG_SESSION_TYPE=x11 QT_QPA_PLATFORM=xcb)
@@ -97,7 +98,7 @@ vm_wait 5 "the window off the taskbar" skip_taskbar
 actions=$(xprop -id "$form" _NET_WM_ALLOWED_ACTIONS)
 grep -q _NET_WM_ACTION_MAXIMIZE <<<"$actions" && vm_fail "KWin offers to maximise the window: $actions"
 vm_form_origin
-xdotool mousemove --sync $((FX + 464 + 24)) $((FY + 4 + 12)) click 1
+xdotool mousemove --sync $((FX + hide_x)) $((FY + hide_y)) click 1
 vm_wait 5 "the window hidden" vm_form_hidden
 
 for i in 1 2 3; do

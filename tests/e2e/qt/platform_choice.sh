@@ -41,7 +41,7 @@ while True:
     held.append(s.accept()[0])
 PY
 vm_spawn silent python3 "$VM_WORK/silent.py" "/tmp/.X11-unix/X$silent"
-trap 'rc=$?; rm -f "/tmp/.X11-unix/X$silent"; (exit $rc); vm_session_end' EXIT
+vm_on_exit rm -f "/tmp/.X11-unix/X$silent"
 vm_wait 10 "the silent X server" grep -q listening "$VM_WORK/silent.log"
 status=0
 env -u WAYLAND_DISPLAY DISPLAY=":$silent" timeout 30 "$VM_PROGRAM" >"$VM_WORK/silent-x.log" 2>&1 || status=$?

@@ -27,6 +27,10 @@ while :; do
   offset_days=$((offset_days + 1))
 done
 vm_log "today $today, browsed to $browsed_date"
+# Where the presses land: Hide, and the top rows of the year and month lists.
+read -r hide_x hide_y < <(vm_control_point Button2)
+read -r year_x year_y < <(vm_control_point ListBox1 0)
+read -r month_x month_y < <(vm_control_point ListBox2 0)
 
 clock="$VM_WORK/faketime"
 shift_to() { echo "+$(($(date -d "$1" +%s) - $(date +%s)))" >"$clock.new" && mv "$clock.new" "$clock"; }
@@ -60,7 +64,7 @@ vm_open_from_tray
 vm_wait 10 "the window open" vm_form_shown
 vm_wait 30 "today's moon picture" vm_panel_shows 02-open
 vm_form_origin
-vm_click $((FX + 328 + 20)) $((FY + 24 + 2 + 6))
+vm_click $((FX + year_x)) $((FY + year_y))
 step=$(printf '%d-%02d-%02d' $((year - 3)) "$month" "$day")
 vm_expect "$step"
 vm_wait 30 "the picture of $step, the year list's top row" vm_panel_shows 02-top-year
@@ -69,7 +73,7 @@ step=$(printf '1987-%02d-%02d' "$month" "$day")
 vm_expect "$step"
 vm_wait 30 "the picture of $step" vm_panel_shows 02-year
 top_month=$((month > 4 ? month - 3 : 1))
-vm_click $((FX + 400 + 12)) $((FY + 24 + 2 + 6))
+vm_click $((FX + month_x)) $((FY + month_y))
 step=$(printf '1987-%02d-%02d' "$top_month" "$day")
 vm_expect "$step"
 vm_wait 30 "the picture of $step, the month list's top row" vm_panel_shows 02-top-month
@@ -82,7 +86,7 @@ vm_wait 5 "the day lists of June 1987" vm_daylists_show 02-browsed-lists
 EXPECT="$expect_today"
 
 # Hide; the icon keeps today's phase.
-vm_click $((FX + 464 + 24)) $((FY + 4 + 12))
+vm_click $((FX + hide_x)) $((FY + hide_y))
 vm_wait 5 "the window hidden" vm_form_hidden
 vm_wait 5 "today's phase icon after Hide" vm_icon_shows 03-hidden-icon
 

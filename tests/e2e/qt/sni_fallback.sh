@@ -12,6 +12,7 @@ set -euo pipefail
 today="2026-12-20"
 vm_desktop_begin none
 vm_expect "$today"
+read -r hide_x hide_y < <(vm_control_point Button2)
 
 vm_start_session_bus
 mkfifo "$VM_WORK/host.in"
@@ -51,7 +52,7 @@ exit_id=$(grep '^row .* label Exit$' "$VM_WORK/host.log" | tail -1 | cut -d' ' -
 
 # The context-menu call (a host that leaves the menu to the item): the program's menu.
 vm_form_origin
-vm_click $((FX + 464 + 24)) $((FY + 4 + 12))
+vm_click $((FX + hide_x)) $((FY + hide_y))
 vm_wait 5 "the window hidden" vm_form_hidden
 xdotool mousemove --sync 500 300
 vm_host_do "context 500 300"

@@ -10,6 +10,10 @@ tray=${1:-trayer}
 today="2026-12-20"
 vm_desktop_begin "$tray"
 vm_expect "$today"
+# Where the presses land: Hide, and the top rows of the year and month lists.
+read -r hide_x hide_y < <(vm_control_point Button2)
+read -r year_x year_y < <(vm_control_point ListBox1 0)
+read -r month_x month_y < <(vm_control_point ListBox2 0)
 vm_watch_wm_states
 vm_app_start "$today 12:00:00"
 
@@ -36,10 +40,10 @@ vm_has_state "$form" _NET_WM_STATE_SKIP_PAGER || vm_fail "the open window is on 
 # The year list shows 2023 to 2026 with 2026 selected; the top row is 2023. Then the
 # month list's top row, September; then the 14th in the month grid.
 vm_form_origin
-vm_click $((FX + 328 + 20)) $((FY + 24 + 2 + 6))
+vm_click $((FX + year_x)) $((FY + year_y))
 vm_expect "2023-12-20"
 vm_wait 10 "the picture of 20 December 2023" vm_panel_shows 04-year
-vm_click $((FX + 400 + 12)) $((FY + 24 + 2 + 6))
+vm_click $((FX + month_x)) $((FY + month_y))
 vm_expect "2023-09-20"
 vm_wait 10 "the picture of 20 September 2023" vm_panel_shows 05-month
 read -r _ _ cell_x cell_y < <("$VM_EXPECT" cell 2023 9 14)
@@ -49,7 +53,7 @@ vm_wait 10 "the picture of 14 September 2023" vm_panel_shows 06-day
 vm_wait 5 "the day lists of September 2023" vm_daylists_show 06-day-lists
 
 # Hide: the window goes, the icon stays.
-vm_click $((FX + 464 + 24)) $((FY + 4 + 12))
+vm_click $((FX + hide_x)) $((FY + hide_y))
 vm_wait 5 "the window hidden" vm_form_hidden
 vm_icon_docked || vm_fail "the icon went with the window"
 vm_shot 07-hidden >/dev/null

@@ -15,6 +15,9 @@ VM_WL_BAR=$((VM_WL_ICON_SIZE + 8))
 # vm_wl_begin: the session as in desktop.sh, with the runtime and home directories
 # belonging to the user who runs the desktop.
 vm_wl_begin() {
+  # Before the session's end, so run after it: the directory goes once sway and the
+  # program are stopped.
+  vm_on_exit vm_wl_end
   vm_session_begin "${VM_ARTIFACTS:-}"
   command -v sway >/dev/null && command -v waybar >/dev/null && command -v grim >/dev/null ||
     vm_fail "sway, waybar and grim are needed (tools/install-deps.sh --all)"
@@ -36,7 +39,6 @@ vm_wl_begin() {
     VM_PROGRAM=$VM_WL_DIR/vellomira
     install -m 0644 "$VM_WL_POINTER" "$VM_WL_DIR/wl_pointer.py"
     VM_WL_POINTER=$VM_WL_DIR/wl_pointer.py
-    trap vm_wl_end EXIT
     VM_AS=(runuser -u "$VM_WL_USER" --)
   else
     VM_AS=()
@@ -58,13 +60,9 @@ CONF
   chmod a+r "$VM_WL_DIR"/*.conf "$VM_WL_DIR"/*.json "$VM_WL_DIR"/*.css
 }
 
-# The session's end as in desktop.sh, then the desktop user's directory goes.
+# The desktop user's directory of its own, when it has one (as root).
 vm_wl_end() {
-  local rc=$?
-  (exit "$rc")
-  vm_session_end
-  rm -rf "$VM_WL_DIR"
-  return "$rc"
+  [ -z "${VM_WL_DIR:-}" ] || [ "$VM_WL_DIR" = "$VM_WORK" ] || rm -rf "$VM_WL_DIR"
 }
 
 # vm_as COMMAND...: COMMAND as the desktop's user, with only the desktop's environment.

@@ -33,6 +33,7 @@ vm_wait 15 "the window hidden after the start-up animation" vm_window_hidden "$V
 vm_open_menu
 vm_choose_in_menu first
 vm_wait 10 "the window open" vm_window_open "$VM_TITLE"
+read -r hide_x hide_y < <(vm_wine_control_point "$VM_TITLE" Hide)
 expect_focus "the calendar after Open" "$calendar"
 
 vm_press "$VM_TITLE" Tab
@@ -55,7 +56,7 @@ xdotool key Return
 expect_focus "the year list after the box" "$year_list"
 
 vm_client "$VM_TITLE"
-vm_click $((CX + 464 + 24)) $((CY + 4 + 12))
+vm_click $((CX + hide_x)) $((CY + hide_y))
 vm_wait 5 "the window hidden by Hide" vm_window_hidden "$VM_TITLE"
 vm_open_menu
 vm_choose_in_menu first

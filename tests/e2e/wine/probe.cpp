@@ -13,6 +13,9 @@
 //   probe controls TITLE           one line per child window: class, x y w h relative to
 //                                  the client area, visible/hidden, and its text
 //   probe list TITLE N             the selected index and the top row of the N-th list box
+//   probe row TITLE N ROW          the middle of the ROW-th row on view (0: the top one) of
+//                                  the N-th list box, x y in the client area of TITLE: the
+//                                  row as the list hit-tests it
 //   probe drop-icons CLASS         removes the notification-area icon (id 1) of every
 //                                  top-level window of CLASS, as a restarting shell loses
 //                                  them; prints how many were removed
@@ -166,21 +169,42 @@ int Controls(const char* title) {
   return 0;
 }
 
-int List(const char* title, int n) {
-  HWND window = Find(title);
-  if (window == nullptr) {
-    return 1;
-  }
+// The N-th list box of window TITLE (sets `window` to it), or none.
+HWND NthList(const char* title, int n, HWND& window) {
+  window = Find(title);
   HWND list = nullptr;
-  for (int i = 0; i <= n; ++i) {
+  for (int i = 0; window != nullptr && i <= n; ++i) {
     list = FindWindowExA(window, list, "ListBox", nullptr);
   }
+  return list;
+}
+
+int List(const char* title, int n) {
+  HWND window = nullptr;
+  HWND list = NthList(title, n, window);
   if (list == nullptr) {
     return 1;
   }
   // Item texts do not cross processes intact under Wine; the indices do.
   const auto index = static_cast<int>(SendMessageA(list, LB_GETCURSEL, 0, 0));
   std::printf("%d %d\n", index, static_cast<int>(SendMessageA(list, LB_GETTOPINDEX, 0, 0)));
+  return 0;
+}
+
+int ListRow(const char* title, int n, int row) {
+  HWND window = nullptr;
+  HWND list = NthList(title, n, window);
+  if (list == nullptr || row < 0) {
+    return 1;
+  }
+  const auto top = SendMessageA(list, LB_GETTOPINDEX, 0, 0);
+  RECT r{};
+  if (SendMessageA(list, LB_GETITEMRECT, static_cast<WPARAM>(top + row),
+                   reinterpret_cast<LPARAM>(&r)) == LB_ERR) {
+    return 1;
+  }
+  MapWindowPoints(list, window, reinterpret_cast<POINT*>(&r), 2);
+  std::printf("%ld %ld\n", (r.left + r.right) / 2, (r.top + r.bottom) / 2);
   return 0;
 }
 
@@ -527,6 +551,9 @@ int main(int argc, char** argv) {
   }
   if (argc == 4 && std::strcmp(argv[1], "list") == 0) {
     return List(argv[2], std::atoi(argv[3]));
+  }
+  if (argc == 5 && std::strcmp(argv[1], "row") == 0) {
+    return ListRow(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
   }
   if (argc == 3 && std::strcmp(argv[1], "drop-icons") == 0) {
     return DropIcons(argv[2]);

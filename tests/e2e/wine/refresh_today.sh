@@ -40,30 +40,34 @@ vm_choose_in_menu first
 vm_wait 10 "the window open" vm_window_open "$VM_TITLE"
 vm_wait 5 "the window where Wine has it" vm_align_window "$VM_TITLE"
 vm_client "$VM_TITLE"
+# Where the presses land, as the probe reads the window: Hide, each list's top row.
+read -r hide_x hide_y < <(vm_wine_control_point "$VM_TITLE" Hide)
+read -r year_x year_y < <(vm_wine_probe row "$VM_TITLE" 0 0) || vm_fail "no top row of the year list"
+read -r month_x month_y < <(vm_wine_probe row "$VM_TITLE" 1 0) || vm_fail "no top row of the month list"
 vm_wait 10 "today's moon picture (Image$today_n)" vm_panel_shows_image "$today_n"
 
 # Browse by keyboard from a click on each list's top row.
 list_index() { vm_wine_probe list "$VM_TITLE" "$1" | cut -d' ' -f1; }
 list_at() { [ "$(list_index "$1")" = "$2" ]; }
-steps_to() {  # LIST LEFT INDEX
+steps_to() {  # LIST X Y INDEX: X Y the list's top row
   local before
   before=$(list_index "$1")
-  vm_click $((CX + $2 + 10)) $((CY + 24 + 2 + 6))
+  vm_click $((CX + $2)) $((CY + $3))
   vm_wait 5 "a new selection in list $1" eval '[ "$(list_index '"$1"')" != "'"$before"'" ]'
   local at
   at=$(list_index "$1")
-  if [ "$3" -lt "$at" ]; then
-    xdotool key --delay 20 --repeat $((at - $3)) Up
-  elif [ "$3" -gt "$at" ]; then
-    xdotool key --delay 20 --repeat $(($3 - at)) Down
+  if [ "$4" -lt "$at" ]; then
+    xdotool key --delay 20 --repeat $((at - $4)) Up
+  elif [ "$4" -gt "$at" ]; then
+    xdotool key --delay 20 --repeat $(($4 - at)) Down
   fi
-  vm_wait 10 "item $3 selected in list $1" list_at "$1" "$3"
+  vm_wait 10 "item $4 selected in list $1" list_at "$1" "$4"
 }
-steps_to 0 328 $((1987 - 1600))
-steps_to 1 400 5
+steps_to 0 "$year_x" "$year_y" $((1987 - 1600))
+steps_to 1 "$month_x" "$month_y" 5
 vm_wait 10 "the picture of 1987-06-$day (Image$browsed_n)" vm_panel_shows_image "$browsed_n"
 
-vm_click $((CX + 464 + 24)) $((CY + 4 + 12))
+vm_click $((CX + hide_x)) $((CY + hide_y))
 vm_wait 5 "the window hidden by Hide" vm_window_hidden "$VM_TITLE"
 vm_tray_icon_shows "$VM_ARTWORK/icons/TrayIcon$today_n.ico" || vm_fail "Hide changed the icon"
 

@@ -50,6 +50,7 @@ vm_wait 10 "the window open" vm_window_open "$VM_TITLE"
 read -r wx wy ww _ style _ _ owner_ex <<<"$(vm_wine_probe window "$VM_TITLE")"
 vm_client "$VM_TITLE"
 [ "$CW" = 570 ] && [ "$CH" = 364 ] || vm_fail "client area ${CW}x$CH, not 570x364"
+read -r hide_x hide_y < <(vm_wine_control_point "$VM_TITLE" Hide)
 (( (0x$style & 0x00C00000) == 0x00C00000 )) || vm_fail "no caption (style $style)"
 (( (0x$style & 0x00080000) == 0 )) || vm_fail "a system menu (style $style)"
 (( (0x$style & 0x00070000) == 0 )) || vm_fail "a sizing border or caption buttons (style $style)"
@@ -136,7 +137,7 @@ VM_POLL=0 vm_wait 15 "the picture to reach Image$target_n" walked
 vm_log "ok: the picture walked to Image$target_n ($between frames on the way)"
 
 # ---- Hide, then Exit from the menu.
-vm_click $((CX + 464 + 24)) $((CY + 4 + 12))
+vm_click $((CX + hide_x)) $((CY + hide_y))
 vm_wait 5 "the window hidden by Hide" vm_window_hidden "$VM_TITLE"
 vm_wait 5 "the window gone from the screen" vm_window_gone "$VM_TITLE"
 vm_tray_icon || vm_fail "the icon went away with the window"

@@ -4,7 +4,7 @@
 #   . tests/e2e/wine/wine-desktop.sh
 #   vm_wine_desktop_begin 2025-02-03    # the desktop as below, the programs' clock on that day
 #   vm_wine_begin "$work_dir"          # desktop, tray host, wineserver; all ended at exit
-#   vm_on_exit COMMAND...               # one more cleanup step at exit (last added, first run)
+#   vm_on_exit COMMAND...               # one more cleanup step at exit (../lib/desktop.sh)
 #   vm_wine_app_start                   # the program, from a folder of its own
 #   vm_wine_spawn app DIR PROGRAM.exe   # started from DIR, as a user would start it
 #   vm_wait 20 "the icon" vm_tray_icon  # sets ICON_X ICON_Y ICON_W ICON_H
@@ -24,22 +24,6 @@ VM_WINE_TOOLS=$VM_SOURCE_DIR/tools/wine
 # shellcheck disable=SC2034  # the scripts' window title
 VM_TITLE="Vellomira V1.5"
 VM_PROCESS_CLASS=vellomira.exe
-
-# One EXIT trap for the script: vm_on_exit COMMAND... adds a step; at exit the steps run
-# from the last added to the first, each whatever the others did, each seeing the
-# script's exit status in $?, which stays the script's. The session's end (every process
-# stopped, the logs of a failure shown) is the first step, so it runs last.
-declare -ga VM_EXIT_STEPS=()
-vm_on_exit() { VM_EXIT_STEPS+=("$(printf '%q ' "$@")"); }
-vm_exit_steps() {
-  local rc=$? i
-  set +e  # every step must run, whatever fails
-  for ((i = ${#VM_EXIT_STEPS[@]} - 1; i >= 0; i--)); do
-    (exit "$rc")
-    eval "${VM_EXIT_STEPS[i]}"
-  done
-  return "$rc"
-}
 
 # Every Wine process of this desktop, the program included, ends with the server.
 vm_wine_server_end() {
@@ -78,9 +62,6 @@ vm_wine_begin() {
   : "${VM_WINEPREFIX:?the test prefix}"
   local prefix=$VM_WINEPREFIX
   vm_session_begin "${1:-}"
-  VM_EXIT_STEPS=()
-  vm_on_exit vm_session_end
-  trap vm_exit_steps EXIT
   vm_on_exit vm_wine_server_end
   export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
   "$VM_WINE_TOOLS/make-prefix.sh" "$WINEPREFIX" >/dev/null
@@ -242,6 +223,18 @@ vm_client() {
   [ -n "${CACTIVE:-}" ]
 }
 vm_window_open() { vm_client "$1" && [ "$CVIS" = visible ] && [ "$CICON" = normal ]; }
+# vm_wine_control_point TITLE TEXT: prints "x y", the middle of the control of window TITLE
+# whose text is TEXT (a button's caption), in its client area, as the probe reads the
+# real window.
+vm_wine_control_point() {
+  local controls
+  controls=$(vm_wine_probe controls "$1") || true
+  awk -v want="$2" '
+    { text = $0; for (i = 0; i < 6; i++) sub(/^[^ ]* /, "", text) }
+    NF > 6 && text == want { point = ($2 + int($4 / 2)) " " ($3 + int($5 / 2)); n++ }
+    END { if (n != 1) exit 1; print point }' <<<"$controls" ||
+    vm_fail "not one control '$2' in $1: $controls"
+}
 vm_window_hidden() { vm_client "$1" && [ "$CVIS" = hidden ]; }
 vm_window_minimised() { vm_client "$1" && [ "$CVIS" = visible ] && [ "$CICON" = iconic ]; }
 vm_window_active() { vm_client "$1" && [ "$CACTIVE" = active ]; }
