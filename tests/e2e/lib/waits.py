@@ -133,7 +133,7 @@ class Lexer:
             self.tokens.append(token)
             return
         if s.startswith("((", self.i) and self.command_position():
-            end = self.matching_parens(self.i)
+            end = self.closing_paren(self.i, "(( ))", one_line=True)
             self.emit("w", Word(s[self.i:end], find_subs(s[self.i + 2:end - 2], self), self.line))
             self.i = end
             return
@@ -160,8 +160,9 @@ class Lexer:
             return value in ("\n", ";", "&&", "||", "|", "(", "&")
         return kind == "w" and value.text in ("if", "then", "elif", "else", "do", "while", "until", "!", "{", "for")
 
-    def matching_parens(self, start):
-        depth, i, s = 0, start, self.s
+    def closing_paren(self, open_at, what, one_line=False):
+        """Just past the parenthesis that closes the one at open_at."""
+        depth, i, s = 0, open_at, self.s
         while i < len(s):
             if s[i] == "(":
                 depth += 1
@@ -169,10 +170,10 @@ class Lexer:
                 depth -= 1
                 if depth == 0:
                     return i + 1
-            elif s[i] == "\n":
-                self.fail("an arithmetic command over several lines")
+            elif s[i] == "\n" and one_line:
+                self.fail(f"{what} over several lines")
             i += 1
-        self.fail("no end of (( ))")
+        self.fail(f"no end of {what}")
 
     def find_closing_brackets(self, start):
         end = self.s.find("]]", start + 2)
@@ -207,7 +208,7 @@ class Lexer:
             elif c == '"':
                 self.double_quoted(subs)
             elif s.startswith("$((", self.i):
-                end = self.arith_end(self.i + 1)
+                end = self.closing_paren(self.i + 1, "$(( ))")
                 subs.extend(find_subs(s[self.i + 3:end - 2], self))
                 self.i = end
             elif s.startswith("$(", self.i) or s.startswith("<(", self.i) or s.startswith(">(", self.i):
@@ -251,7 +252,7 @@ class Lexer:
             if s[self.i] == "\\":
                 self.i += 2
             elif s.startswith("$((", self.i):
-                end = self.arith_end(self.i + 1)
+                end = self.closing_paren(self.i + 1, "$(( ))")
                 subs.extend(find_subs(s[self.i + 3:end - 2], self))
                 self.i = end
             elif s.startswith("$(", self.i):
@@ -264,17 +265,6 @@ class Lexer:
             self.fail("no closing double quote")
         self.i += 1
 
-    def arith_end(self, open_at):
-        depth, i, s = 0, open_at, self.s
-        while i < len(s):
-            if s[i] == "(":
-                depth += 1
-            elif s[i] == ")":
-                depth -= 1
-                if depth == 0:
-                    return i + 1
-            i += 1
-        self.fail("no end of $(( ))")
 
     def substitution(self, body_start):
         """A command substitution's body, lexed and parsed in its own right."""
