@@ -104,7 +104,7 @@ class XEmbedHost {
   // `fn` once an icon is on screen (its first exposure in the tray); dropped when the
   // manager goes first.
   void WhenFirstIconShown(std::function<void()> fn) { first_icon_waiters_.push_back(std::move(fn)); }
-  // An icon's window was exposed for the first time.
+  // An icon's window was exposed (the first time counts).
   void IconShown();
 
  private:

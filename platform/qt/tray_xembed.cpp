@@ -163,10 +163,7 @@ class XEmbedIcon final : public IconView {
         }
         if (reinterpret_cast<xcb_expose_event_t*>(event)->count == 0) {
           Paint();
-          if (!exposed_) {
-            exposed_ = true;
-            host_.IconShown();
-          }
+          host_.IconShown();
         }
         return true;
       case XCB_CONFIGURE_NOTIFY: {
@@ -306,13 +303,15 @@ class XEmbedIcon final : public IconView {
   QString tip_;
   QTimer tip_timer_;
   bool hovered_ = false;
-  bool exposed_ = false;
   uint8_t last_button_ = 0;
   xcb_timestamp_t last_time_ = 0;
   bool last_was_double_ = false;
 };
 
 void XEmbedHost::IconShown() {
+  if (icon_shown_) {
+    return;
+  }
   icon_shown_ = true;
   // A waiter may make or drop icons: run the list as it stands now.
   for (std::function<void()>& fn : std::exchange(first_icon_waiters_, {})) {
