@@ -142,6 +142,7 @@ vm_gnome_extensions() {
 vm_gnome_start() {
   local mode=$1 n=${VM_GNOME_STARTS:-0} args
   VM_GNOME_STARTS=$((n + 1))
+  [ "$n" -gt 0 ] || vm_on_exit vm_gnome_report
   if [ "$mode" = x11 ]; then
     args=(XDG_SESSION_TYPE=x11 DISPLAY="$DISPLAY" gnome-shell --x11 --replace)
   else
@@ -165,11 +166,37 @@ vm_gnome_start() {
   vm_wait 10 "the overview closed" vm_gnome_js_true '!Main.overview.visible && !Main.overview.animationInProgress'
 }
 
-# vm_gnome_js CODE: the value of CODE in the shell, as JSON; fails when it threw.
+# vm_gnome_report: after a failure, while the desktop still runs, what each of its
+# processes was doing (the shell stalled is told from the shell idle): every thread's
+# state and kernel wait, and the stacks of the shell, XWayland and the program where gdb
+# is at hand.
+# waits: 90 (gdb at most 30 s, for the shell, XWayland and the program)
+vm_gnome_report() {
+  local rc=$? pid out="$VM_WORK/threads.txt" tid
+  [ "$rc" -ne 0 ] || return 0
+  for pid in $(vm_desk_pids); do
+    echo "== $pid $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | head -c 160)"
+    for tid in "/proc/$pid/task/"*; do
+      echo "  ${tid##*/} $(cat "$tid/comm" 2>/dev/null) state $(awk '/^State:/ {print $2}' "$tid/status" 2>/dev/null) wchan $(cat "$tid/wchan" 2>/dev/null)"
+    done
+    case $(cat "/proc/$pid/comm" 2>/dev/null) in
+      gnome-shell | Xwayland | vellomira)
+        ! command -v gdb >/dev/null ||
+          timeout 30 gdb -p "$pid" -batch -nx -ex 'thread apply all bt 12' 2>&1 | grep -E '^(Thread|#)' ;;
+    esac
+  done >"$out" 2>&1
+  vm_log "the desktop's threads at the failure: $out"
+  grep -E '^== |state [^S]' "$out" | head -n 40 >&2
+}
+
+# vm_gnome_js CODE: the value of CODE in the shell, as JSON; fails when it threw or gave
+# no answer within 5 s. A wait polls on through a stall of the shell, which gdbus's own
+# 25 s would have spent at one try.
+# waits: 5 (the call's timeout)
 vm_gnome_js() {
   local out
-  out=$(vm_desk gdbus call --session -d org.gnome.Shell -o /org/gnome/Shell -m org.gnome.Shell.Eval "$1" 2>&1) ||
-    return 1
+  out=$(vm_desk gdbus call --session --timeout 5 -d org.gnome.Shell -o /org/gnome/Shell \
+    -m org.gnome.Shell.Eval "$1" 2>&1) || return 1
   [[ $out == "(true, "* ]] || { echo "$out" >&2; return 1; }
   out=${out#(true, \'}
   printf '%s\n' "${out%\')}"
@@ -232,6 +259,11 @@ vm_gnome_icon_at() {
   [[ $at =~ ^[0-9]+\ [0-9]+$ ]] || return 1
   # shellcheck disable=SC2034  # IX IY: read by the scripts that source this
   read -r IX IY <<<"$at"
+}
+# True when the shell answers that it shows no button of ours (a shell that does not
+# answer shows nothing either, but says nothing of our icon).
+vm_gnome_icon_none() {
+  [ "$(vm_gnome_js "$VM_GNOME_INDICATOR.filter(b => b.visible && b.mapped).length" 2>/dev/null)" = 0 ]
 }
 # The labels of the item's menu in the shell, "-" for a separator, when it is open.
 vm_gnome_menu_rows() {

@@ -122,7 +122,7 @@ vm_wait 5 "the window hidden" vm_gnome_no_window
 # The tray restarted three times: the extension taken out and put back.
 for i in 1 2 3; do
   vm_gnome_extensions "'$VM_GNOME_PROBE'"
-  vm_wait 10 "the icon gone with the extension ($i)" eval '! vm_gnome_icon_at'
+  vm_wait 10 "the icon gone with the extension ($i)" vm_gnome_icon_none
   vm_gnome_extensions "'$VM_GNOME_TRAY', '$VM_GNOME_PROBE'"
   vm_wait 20 "the icon back after restart $i" icon_drawn "05-restart-$i"
   vm_gnome_no_window || vm_fail "a window of the program came up with the restart"
