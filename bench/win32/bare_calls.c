@@ -3,9 +3,8 @@
  * mirrors the start-up of Vellomira.exe as a Wine relay trace of user32 and shell32 shows
  * it (platform/win32: context.cpp, instance.cpp, peers.cpp, message_window.cpp,
  * daychange.cpp, icons.cpp; the sequence of window/Vellomira.cpp and TForm1):
- *   - the "open" message registered; COM on the thread (for the accessible objects);
- *     the backend's and the instance's hidden tool windows; the owner window, then given
- *     the tool-window style;
+ *   - the "open" message registered; the backend's and the instance's hidden tool
+ *     windows; the owner window, then given the tool-window style;
  *   - a timer set and killed (a component timer made disabled);
  *   - 29 message-only windows, one per notification-area icon component;
  *   - the hourly timer (set, then its interval changed); the clock's hidden window;
@@ -15,16 +14,15 @@
  *   - the phase icon deleted and added, the animation timer, deleted and added again;
  *   - the main window (570 x 364 client area, owned by the owner window) with its icon,
  *     two fonts and seven controls (a hidden button, the panel, the calendar, the year
- *     list of 2001 rows, the month list of 12, each list's annotation service asked for,
- *     Hide and Exit), shown minimised without activation.
+ *     list of 2001 rows, the month list of 12, Hide and Exit), shown minimised without
+ *     activation. COM and the accessibility libraries wait for a reader's first question,
+ *     in the program as here.
  * bench.sh checks that the two make as many top-level, child and message-only windows.
  * The time to the docked icon is the time to the first add. Exit from the icon's menu
  * ends it. */
 #include <windows.h>
 // After windows.h, which it needs.
 #include <shellapi.h>
-#include <objbase.h>
-#include <oleacc.h>
 #include <stdio.h>
 
 static const UINT kCallback = 0x800;
@@ -33,16 +31,7 @@ static const UINT_PTR kAnimationTimer = 1;
 static const UINT_PTR kRefreshTimer = 2;
 enum { kHolders = 28, kIconComponents = kHolders + 1 };
 
-static HWND icon_windows[kIconComponents];
-
-/* A list's reader names are given through the annotation service, where there is one. */
-static void Annotate(void) {
-  IAccPropServices* services = NULL;
-  if (SUCCEEDED(CoCreateInstance(&CLSID_AccPropServices, NULL, CLSCTX_INPROC_SERVER,
-                                 &IID_IAccPropServices, (void**)&services))) {
-    services->lpVtbl->Release(services);
-  }
-}  // [0]: the shown icon's
+static HWND icon_windows[kIconComponents];  // [0]: the shown icon's
 static HICON shown_icon;
 
 /* A 32-bit icon of `side` pixels as an .ico image holds it: a bitmap header, the colour
@@ -158,7 +147,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, i
   (void)show;
 
   RegisterWindowMessageA("BareCalls.Open");
-  CoInitializeEx(NULL, COINIT_APARTMENTTHREADED);
   Register("BareCallsBackend", DefWindowProcA, instance);
   backend = Hidden("BareCallsBackend", NULL, instance);
   Register("BareCallsInstance", DefWindowProcA, instance);
@@ -224,11 +212,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, i
   FillList(Child("LISTBOX", "", list_style, WS_EX_CLIENTEDGE, 328, 24, 57, 57, main_window, 103,
                  bold, instance),
            1600, 2001);
-  Annotate();
   FillList(Child("LISTBOX", "", list_style, WS_EX_CLIENTEDGE, 400, 24, 41, 57, main_window, 104,
                  bold, instance),
            1, 12);
-  Annotate();
   Child("BUTTON", "Hide", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 464, 4, 49, 25, main_window, 105,
         regular, instance);
   Child("BUTTON", "Exit", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 517, 4, 49, 25, main_window, 106,

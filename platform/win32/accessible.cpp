@@ -13,6 +13,7 @@
 
 #include "backend.h"
 #include "dpi.h"
+#include "ole.h"
 
 namespace win32 {
 
@@ -38,7 +39,7 @@ HRESULT ToBstr(const std::string& text, BSTR* out) {
     return S_FALSE;
   }
   const std::wstring wide = Wide(text);
-  *out = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
+  *out = ole::SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
   return *out != nullptr ? S_OK : E_OUTOFMEMORY;
 }
 
@@ -62,8 +63,8 @@ bool AccessibleContent::Item(long child, AccessibleItem& item) const {
 class AccessibleObject final : public IAccessible {
  public:
   AccessibleObject(HWND window, AccessibleContent& content) : window_(window), content_(&content) {
-    CreateStdAccessibleObject(window, OBJID_CLIENT, IID_IAccessible,
-                              reinterpret_cast<void**>(&standard_));
+    ole::CreateStdAccessibleObject(window, OBJID_CLIENT, IID_IAccessible,
+                                   reinterpret_cast<void**>(&standard_));
   }
   AccessibleObject(const AccessibleObject&) = delete;
   AccessibleObject& operator=(const AccessibleObject&) = delete;
@@ -155,8 +156,8 @@ class AccessibleObject final : public IAccessible {
       return S_FALSE;  // an element of this window: asked about by its child id
     }
     // The child window's client object, which holds what the window shows.
-    return AccessibleObjectFromWindow(item->Window, OBJID_CLIENT, IID_IDispatch,
-                                      reinterpret_cast<void**>(out));
+    return ole::AccessibleObjectFromWindow(item->Window, OBJID_CLIENT, IID_IDispatch,
+                                           reinterpret_cast<void**>(out));
   }
 
   HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
@@ -176,7 +177,7 @@ class AccessibleObject final : public IAccessible {
     if (role == nullptr) {
       return E_POINTER;
     }
-    VariantInit(role);
+    ole::VariantInit(role);
     if (content_ == nullptr) {
       return RPC_E_DISCONNECTED;
     }
@@ -199,14 +200,14 @@ class AccessibleObject final : public IAccessible {
     if (state == nullptr) {
       return E_POINTER;
     }
-    VariantInit(state);
+    ole::VariantInit(state);
     if (content_ == nullptr) {
       return RPC_E_DISCONNECTED;
     }
     long value = 0;
     if (IsSelf(child)) {
       VARIANT standard;
-      VariantInit(&standard);
+      ole::VariantInit(&standard);
       if (standard_ != nullptr && SUCCEEDED(standard_->get_accState(child, &standard)) &&
           standard.vt == VT_I4) {
         value = standard.lVal;
@@ -245,7 +246,7 @@ class AccessibleObject final : public IAccessible {
     if (focus == nullptr) {
       return E_POINTER;
     }
-    VariantInit(focus);
+    ole::VariantInit(focus);
     if (content_ == nullptr) {
       return RPC_E_DISCONNECTED;
     }
@@ -260,8 +261,8 @@ class AccessibleObject final : public IAccessible {
       for (const AccessibleItem& item : items) {
         if (item.Window != nullptr && (item.Window == has || IsChild(item.Window, has))) {
           focus->vt = VT_DISPATCH;
-          return AccessibleObjectFromWindow(item.Window, OBJID_CLIENT, IID_IDispatch,
-                                            reinterpret_cast<void**>(&focus->pdispVal));
+          return ole::AccessibleObjectFromWindow(item.Window, OBJID_CLIENT, IID_IDispatch,
+                                                 reinterpret_cast<void**>(&focus->pdispVal));
         }
       }
     }
@@ -272,7 +273,7 @@ class AccessibleObject final : public IAccessible {
     if (selection == nullptr) {
       return E_POINTER;
     }
-    VariantInit(selection);
+    ole::VariantInit(selection);
     if (content_ == nullptr) {
       return RPC_E_DISCONNECTED;
     }
@@ -336,7 +337,7 @@ class AccessibleObject final : public IAccessible {
     if (end == nullptr) {
       return E_POINTER;
     }
-    VariantInit(end);
+    ole::VariantInit(end);
     if (content_ == nullptr) {
       return RPC_E_DISCONNECTED;
     }
@@ -371,7 +372,7 @@ class AccessibleObject final : public IAccessible {
     if (out == nullptr) {
       return E_POINTER;
     }
-    VariantInit(out);
+    ole::VariantInit(out);
     if (content_ == nullptr) {
       return RPC_E_DISCONNECTED;
     }
@@ -464,13 +465,13 @@ AccessibleServer::~AccessibleServer() {
   if (object_ != nullptr) {
     object_->Disconnect();
     // Readers in other processes lose their hold on it now, not when they let go.
-    CoDisconnectObject(object_, 0);
+    ole::CoDisconnectObject(object_, 0);
     object_->Release();
   }
 }
 
 LRESULT AccessibleServer::OnGetObject(WPARAM wparam, LPARAM lparam) {
-  if (static_cast<LONG>(lparam) != static_cast<LONG>(OBJID_CLIENT)) {
+  if (static_cast<LONG>(lparam) != static_cast<LONG>(OBJID_CLIENT) || !ole::Ready()) {
     return DefWindowProcA(window_, WM_GETOBJECT, wparam, lparam);
   }
   if (object_ == nullptr) {
@@ -481,7 +482,7 @@ LRESULT AccessibleServer::OnGetObject(WPARAM wparam, LPARAM lparam) {
       known_.emplace_back(item.Source, item.Name);
     }
   }
-  return LresultFromObject(IID_IAccessible, wparam, object_);
+  return ole::LresultFromObject(IID_IAccessible, wparam, object_);
 }
 
 void AccessibleServer::Notify(DWORD event, long child) const {
@@ -662,14 +663,13 @@ struct ListAnnotation::Fallback final : AccessibleContent {
 
 ListAnnotation::ListAnnotation(HWND list, const ui::TListBox& control)
     : list_(list), control_(control) {
+  SetWindowSubclass(list_, &ListAnnotation::SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
   Update();
 }
 
 ListAnnotation::~ListAnnotation() {
-  if (fallback_ != nullptr) {
-    RemoveWindowSubclass(list_, &ListAnnotation::SubclassProc, 0);
-    delete fallback_;
-  }
+  RemoveWindowSubclass(list_, &ListAnnotation::SubclassProc, 0);
+  delete fallback_;
 }
 
 // The item descriptions the list's control gives (a month's name beside its number).
@@ -688,9 +688,9 @@ void ListAnnotation::Update() {
   const bool changed = name != name_ || descriptions != descriptions_;
   name_ = std::move(name);
   descriptions_ = std::move(descriptions);
-  if (fallback_ == nullptr && !Annotate()) {
+  // Until a reader asks there is nobody to annotate for; the first question annotates.
+  if (asked_ && fallback_ == nullptr && !Annotate()) {
     fallback_ = new Fallback(*this);
-    SetWindowSubclass(list_, &ListAnnotation::SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
   }
   if (changed) {
     NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, list_, OBJID_CLIENT, CHILDID_SELF);
@@ -710,8 +710,8 @@ void ListAnnotation::SelectionChanged() {
 
 bool ListAnnotation::Annotate() {
   IAccPropServices* services = nullptr;
-  if (FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
-                              IID_IAccPropServices, reinterpret_cast<void**>(&services)))) {
+  if (FAILED(ole::CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                                   IID_IAccPropServices, reinterpret_cast<void**>(&services)))) {
     return false;
   }
   const auto set = [&](DWORD child, const MSAAPROPID& property, const std::string& text) {
@@ -733,7 +733,22 @@ bool ListAnnotation::Annotate() {
 LRESULT CALLBACK ListAnnotation::SubclassProc(HWND window, UINT msg, WPARAM wparam, LPARAM lparam,
                                               UINT_PTR /*id*/, DWORD_PTR self) noexcept {
   auto* annotation = reinterpret_cast<ListAnnotation*>(self);
-  if (msg == WM_GETOBJECT && annotation->fallback_ != nullptr &&
+  if (msg != WM_GETOBJECT) {
+    return DefSubclassProc(window, msg, wparam, lparam);
+  }
+  if (!annotation->asked_) {
+    // The first question of a reader: annotate the system's object before it is made,
+    // then ask again, through whatever the annotation put in the window's way.
+    annotation->asked_ = true;
+    if (!ole::Ready()) {
+      return DefSubclassProc(window, msg, wparam, lparam);
+    }
+    if (annotation->Annotate()) {
+      return SendMessageW(window, msg, wparam, lparam);
+    }
+    annotation->fallback_ = new Fallback(*annotation);
+  }
+  if (annotation->fallback_ != nullptr &&
       static_cast<LONG>(lparam) == static_cast<LONG>(OBJID_CLIENT)) {
     return annotation->fallback_->server.OnGetObject(wparam, lparam);
   }

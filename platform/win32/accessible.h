@@ -94,7 +94,7 @@ long ChildOf(const std::vector<AccessibleItem>& items, const void* source);
 
 // Gives a list box its name and its items' descriptions for a reader: through the
 // system's annotation of its own list object where the system has one, else through an
-// object of ours on the list window.
+// object of ours on the list window; from the first question of a reader on.
 class ListAnnotation {
  public:
   ListAnnotation(HWND list, const ui::TListBox& control);
@@ -117,6 +117,7 @@ class ListAnnotation {
   const ui::TListBox& control_;
   std::string name_;
   std::vector<std::string> descriptions_;
+  bool asked_ = false;  // a reader has sent WM_GETOBJECT
   Fallback* fallback_ = nullptr;
 };
 

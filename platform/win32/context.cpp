@@ -1,10 +1,10 @@
 #include "context.h"
 
 #include <commctrl.h>
-#include <objbase.h>
 #include <algorithm>
 #include <stdexcept>
 
+#include "ole.h"
 #include "peers.h"
 #include "window_proc.h"
 
@@ -67,15 +67,6 @@ Context& Context::Get() {
   return context;
 }
 
-Context::ComApartment::ComApartment()
-    : Initialised(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-
-Context::ComApartment::~ComApartment() {
-  if (Initialised) {
-    CoUninitialize();
-  }
-}
-
 Context::Context() : instance_(GetModuleHandleA(nullptr)) {
   // The manifest asks for version 6 of the common controls; the standard classes
   // (buttons, list boxes) come from it once it is initialised.
@@ -91,7 +82,11 @@ Context::Context() : instance_(GetModuleHandleA(nullptr)) {
   window_.Reset(window);
 }
 
-Context::~Context() = default;
+// COM, entered when the first reader asked, is left last: every accessible object has
+// been cut from its readers with its window.
+Context::~Context() {
+  ole::Shutdown();
+}
 
 const char* Context::Register(const char* name, WNDPROC procedure, UINT style, HBRUSH background) {
   for (const WindowClass& c : classes_) {

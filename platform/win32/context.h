@@ -57,16 +57,6 @@ class Context {
   Context();
   void OnTimer(UINT_PTR id);
 
-  // COM on the user-interface thread, for the accessible objects that readers in other
-  // processes are handed: first in, last out.
-  struct ComApartment {
-    ComApartment();
-    ~ComApartment();
-    ComApartment(const ComApartment&) = delete;
-    ComApartment& operator=(const ComApartment&) = delete;
-    bool Initialised;
-  };
-  ComApartment com_;
   HINSTANCE instance_;
   std::vector<WindowClass> classes_;
   struct ScaledFont {
