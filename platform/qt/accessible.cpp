@@ -3,7 +3,6 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QFontMetrics>
-#include <QListWidget>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
@@ -17,6 +16,7 @@
 #include "components.h"
 #include "context.h"
 #include "painting.h"
+#include "peers.h"
 
 namespace qtbackend::accessible {
 
@@ -580,10 +580,8 @@ void Changed(QWidget& widget, ui::TWinControl& owner, ui::TControl& control) {
     if (widget.accessibleDescription() != description) {
       widget.setAccessibleDescription(description);
     }
-    if (auto* list = dynamic_cast<ui::TListBox*>(&owner)) {
-      if (auto* view = qobject_cast<QListWidget*>(&widget)) {
-        ApplyItemDescriptions(*view, *list);
-      }
+    if (dynamic_cast<ui::TListBox*>(&owner) != nullptr) {
+      ListDescriptionsChanged(widget);
     }
     return;
   }
@@ -594,16 +592,6 @@ void Changed(QWidget& widget, ui::TWinControl& owner, ui::TControl& control) {
     QAccessibleInterface* child = form->Graphic(control);
     Send(child, QAccessible::NameChanged);
     Send(child, QAccessible::DescriptionChanged);
-  }
-}
-
-void ApplyItemDescriptions(QListWidget& widget, const ui::TListBox& list) {
-  for (int i = 0; i < widget.count(); ++i) {
-    const QString description = Text(list.ItemDescription(i));
-    QListWidgetItem* item = widget.item(i);
-    if (item->data(Qt::AccessibleDescriptionRole).toString() != description) {
-      item->setData(Qt::AccessibleDescriptionRole, description);
-    }
   }
 }
 

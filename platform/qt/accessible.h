@@ -5,7 +5,6 @@
 // reader is told comes from the controls, as the painting does.
 #pragma once
 
-class QListWidget;
 class QWidget;
 
 namespace ui {
@@ -26,9 +25,6 @@ void Tie(QWidget& widget, ui::TWinControl& control);
 // What a reader is told of `control` changed: `owner` itself (the widget's control) or
 // one of its graphic children. Also brings a new widget up to its control's words.
 void Changed(QWidget& widget, ui::TWinControl& owner, ui::TControl& control);
-
-// The list's item descriptions onto its items (after the items were made anew).
-void ApplyItemDescriptions(QListWidget& widget, const ui::TListBox& list);
 
 // The calendar moved its selection from `old_day` (0: from another month or none) to
 // its day; the reader hears the new cell selected and, with the focus, focused.

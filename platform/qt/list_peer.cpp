@@ -1,6 +1,9 @@
-// The list box: the control's items and selection, its own keys and type-ahead.
+// The list box: the control's items and selection, its own keys and type-ahead. The view
+// reads the rows from a model over the items as last shown, made on demand: the year list
+// has 2001 rows, and an item object for each would stay in memory all day.
+#include <QAbstractListModel>
 #include <QKeyEvent>
-#include <QListWidget>
+#include <QListView>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <algorithm>
@@ -10,6 +13,66 @@
 namespace qtbackend {
 
 namespace {
+
+QString Text(const std::string& s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// The rows as the view last showed them, and each row's description for a reader (a
+// month's name beside its number), kept so that only a change is told.
+class RowModel final : public QAbstractListModel {
+ public:
+  explicit RowModel(QObject* parent) : QAbstractListModel(parent) {}
+
+  // True when the rows changed (and the view was told).
+  bool SetRows(const std::vector<std::string>& rows) {
+    if (rows == rows_) {
+      return false;
+    }
+    beginResetModel();
+    rows_ = rows;
+    descriptions_.clear();
+    endResetModel();
+    return true;
+  }
+  void SetDescriptions(const ui::TListBox& list) {
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+      QString description = Text(list.ItemDescription(static_cast<int>(i)));
+      if (description != Description(i)) {
+        // Kept only from the first row that has one: most lists have none.
+        descriptions_.resize(rows_.size());
+        descriptions_[i] = std::move(description);
+        const QModelIndex at = index(static_cast<int>(i));
+        emit dataChanged(at, at, {Qt::AccessibleDescriptionRole});
+      }
+    }
+  }
+  int rowCount(const QModelIndex& parent) const override {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+  }
+  QVariant data(const QModelIndex& at, int role) const override {
+    if (!at.isValid() || at.row() >= static_cast<int>(rows_.size())) {
+      return {};
+    }
+    const auto row = static_cast<std::size_t>(at.row());
+    switch (role) {
+      case Qt::DisplayRole:
+        return Text(rows_[row]);
+      case Qt::AccessibleDescriptionRole:
+        return Description(row);
+      default:
+        return {};
+    }
+  }
+
+ private:
+  QString Description(std::size_t row) const {
+    return row < descriptions_.size() ? descriptions_[row] : QString();
+  }
+
+  std::vector<std::string> rows_;
+  std::vector<QString> descriptions_;  // empty, or one for each row
+};
 
 class RowDelegate final : public QStyledItemDelegate {
  public:
@@ -23,9 +86,11 @@ class RowDelegate final : public QStyledItemDelegate {
   const int& height_;
 };
 
-class ListWidget final : public QListWidget {
+class ListWidget final : public QListView {
  public:
-  ListWidget(ui::TListBox& list, QWidget* parent) : QListWidget(parent), list_(list) {
+  ListWidget(ui::TListBox& list, QWidget* parent)
+      : QListView(parent), list_(list), rows_(new RowModel(this)) {
+    setModel(rows_);
     setItemDelegate(new RowDelegate(row_height_, this));
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -43,41 +108,38 @@ class ListWidget final : public QListWidget {
 
   void Sync() {
     row_height_ = list_.ItemHeight > 0 ? list_.ItemHeight : 13;
-    if (shown_ != list_.Items()) {
-      shown_ = list_.Items();
-      clear();
-      QStringList texts;
-      texts.reserve(static_cast<qsizetype>(shown_.size()));
-      for (const std::string& s : shown_) {
-        texts.push_back(QString::fromUtf8(s));
-      }
-      addItems(texts);
-      accessible::ApplyItemDescriptions(*this, list_);
+    if (rows_->SetRows(list_.Items())) {
+      rows_->SetDescriptions(list_);
     }
     const QSignalBlocker quiet(this);
-    if (list_.ItemIndex() < 0) {
+    const int at = list_.ItemIndex();
+    if (at < 0) {
       clearSelection();
-      setCurrentRow(-1);
-    } else if (currentRow() != list_.ItemIndex() || selectedItems().isEmpty()) {
-      setCurrentRow(list_.ItemIndex());
-      scrollToItem(item(list_.ItemIndex()), QAbstractItemView::EnsureVisible);
+      setCurrentIndex(QModelIndex());
+    } else if (currentIndex().row() != at || selectionModel()->selectedIndexes().isEmpty()) {
+      // A current index set quietly selects with the view's own flags, as a list's does.
+      setCurrentIndex(rows_->index(at));
+      scrollTo(rows_->index(at), QAbstractItemView::EnsureVisible);
     }
   }
 
+  // The control's item descriptions changed (or were given before the window).
+  void DescriptionsChanged() { rows_->SetDescriptions(list_); }
+
  protected:
   void paintEvent(QPaintEvent* event) override {
-    QListWidget::paintEvent(event);
+    QListView::paintEvent(event);
     if (hasFocus()) {
       QPainter painter(viewport());
       DrawFocusRing(painter, viewport()->rect());
     }
   }
   void focusInEvent(QFocusEvent* event) override {
-    QListWidget::focusInEvent(event);
+    QListView::focusInEvent(event);
     viewport()->update();
   }
   void focusOutEvent(QFocusEvent* event) override {
-    QListWidget::focusOutEvent(event);
+    QListView::focusOutEvent(event);
     viewport()->update();
   }
 
@@ -141,7 +203,7 @@ class ListWidget final : public QListWidget {
     const int count = list_.Count();
     for (int i = 1; i <= count; ++i) {
       const int row = (after + i) % count;
-      const QString text = QString::fromUtf8(list_.Items()[static_cast<std::size_t>(row)]);
+      const QString text = Text(list_.Items()[static_cast<std::size_t>(row)]);
       if (text.startsWith(c, Qt::CaseInsensitive)) {
         return row;
       }
@@ -150,7 +212,7 @@ class ListWidget final : public QListWidget {
   }
 
   ui::TListBox& list_;
-  std::vector<std::string> shown_;
+  RowModel* rows_;  // a child of the view
   int row_height_ = 13;
 };
 
@@ -160,6 +222,12 @@ class ListWidget final : public QListWidget {
 
 std::unique_ptr<ui::backend::WindowPeer> MakeListPeer(ui::TListBox& list) {
   return MakeChild<ListWidget>(list);
+}
+
+void ListDescriptionsChanged(QWidget& widget) {
+  if (auto* view = dynamic_cast<ListWidget*>(&widget)) {
+    view->DescriptionsChanged();
+  }
 }
 
 }  // namespace qtbackend

@@ -212,6 +212,8 @@ std::unique_ptr<ui::backend::WindowPeer> MakeChild(C& control) {
 }
 
 std::unique_ptr<ui::backend::WindowPeer> MakeListPeer(ui::TListBox& list);
+// A list peer's widget: its control's item descriptions changed; for a reader.
+void ListDescriptionsChanged(QWidget& widget);
 std::unique_ptr<ui::backend::WindowPeer> MakeCalendarPeer(ui::TCalendar& calendar);
 
 }  // namespace qtbackend
