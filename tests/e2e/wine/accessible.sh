@@ -2,12 +2,13 @@
 # The Windows program as a screen reader reads it under Wine (probe accessible: MSAA from
 # the window's client area down), on a day at noon:
 #   accessible.sh [DATE]      (default 2026-12-21; not the last day of its month)
-# After Open: every caption of the window and the month's phase days as texts, the
-# calendar a table whose selected and focused cell is named by today's full date and
-# described as today, the lists' selected items, no picture without a name, and the
-# photograph, once the program names it, named by the date's phase in words. Right on the
-# calendar moves the selected and focused cell to the next day, read again. The trees are
-# in the artifacts folder: tree-open.txt, tree-right.txt.
+# Open, and until a reader asks no accessibility library in the program. Then
+# every caption of the window and the month's phase days as texts, the calendar a table
+# whose selected and focused cell is named by today's full date and described as today,
+# the lists' selected items, no picture without a name, and the photograph, once the
+# program names it, named by the date's phase in words. Right on the calendar moves the
+# selected and focused cell to the next day, read again. The trees are in the artifacts
+# folder: tree-open.txt, tree-right.txt.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine-desktop.sh"
@@ -53,10 +54,18 @@ vm_open_menu
 vm_choose_in_menu first
 vm_wait 10 "the window open" vm_window_open "$VM_TITLE"
 vm_wait 10 "the window active" vm_window_active "$VM_TITLE"
+# Until a reader asks, the program has not loaded the accessibility libraries (ole32
+# itself comes with Wine's own libraries to every program with a window).
+maps_library() { grep -qiF "/$1" "/proc/$(vm_pid app)/maps"; }
+for library in oleacc.dll oleaut32.dll; do
+  ! maps_library "$library" || vm_fail "the program loaded $library before a reader asked: $(grep -o '[^/]*\.dll' "/proc/$(vm_pid app)/maps" | sort -u | tr '\n' ' ')"
+done
+vm_log "ok: no accessibility library before a reader's question"
 # The calendar, first in the tab order, takes the keyboard at Open.
 # The table is named by the month shown, or by the name the program gives it.
 calendar_focused() { tree open && matches "table \"[^\"]+\" value=\"$(cell_name "$today")\"$described \[focused,focusable\]"; }
 vm_wait 30 "the calendar focused in the tree" calendar_focused
+maps_library oleacc.dll || vm_fail "the program answered a reader without oleacc"
 
 # ---- What the window shows, as text.
 expect "the window's title" "client \"$VM_TITLE\" [focusable]"
