@@ -664,6 +664,10 @@ struct ListAnnotation::Fallback final : AccessibleContent {
 ListAnnotation::ListAnnotation(HWND list, const ui::TListBox& control)
     : list_(list), control_(control) {
   SetWindowSubclass(list_, &ListAnnotation::SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
+  // With a reader running already the list is annotated as it is made; else at the first
+  // question of one.
+  BOOL reader = FALSE;
+  asked_ = SystemParametersInfoW(SPI_GETSCREENREADER, 0, &reader, 0) != FALSE && reader != FALSE;
   Update();
 }
 
@@ -709,6 +713,9 @@ void ListAnnotation::SelectionChanged() {
 }
 
 bool ListAnnotation::Annotate() {
+  if (!ole::Ready()) {
+    return false;
+  }
   IAccPropServices* services = nullptr;
   if (FAILED(ole::CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
                                    IID_IAccPropServices, reinterpret_cast<void**>(&services)))) {
@@ -740,9 +747,6 @@ LRESULT CALLBACK ListAnnotation::SubclassProc(HWND window, UINT msg, WPARAM wpar
     // The first question of a reader: annotate the system's object before it is made,
     // then ask again, through whatever the annotation put in the window's way.
     annotation->asked_ = true;
-    if (!ole::Ready()) {
-      return DefSubclassProc(window, msg, wparam, lparam);
-    }
     if (annotation->Annotate()) {
       return SendMessageW(window, msg, wparam, lparam);
     }

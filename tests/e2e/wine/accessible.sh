@@ -7,8 +7,9 @@
 # whose selected and focused cell is named by today's full date and described as today,
 # the lists' selected items, no picture without a name, and the photograph, once the
 # program names it, named by the date's phase in words. Right on the calendar moves the
-# selected and focused cell to the next day, read again. The trees are in the artifacts
-# folder: tree-open.txt, tree-right.txt.
+# selected and focused cell to the next day, read again. Last, with the system told that a
+# reader runs, the program has the libraries from its start. The trees are in the
+# artifacts folder: tree-open.txt, tree-right.txt.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine-desktop.sh"
@@ -56,7 +57,7 @@ vm_wait 10 "the window open" vm_window_open "$VM_TITLE"
 vm_wait 10 "the window active" vm_window_active "$VM_TITLE"
 # Until a reader asks, the program has not loaded the accessibility libraries (ole32
 # itself comes with Wine's own libraries to every program with a window).
-maps_library() { grep -qiF "/$1" "/proc/$(vm_pid app)/maps"; }
+maps_library() { grep -qiF "/$1" "/proc/$(vm_pid "${2:-app}")/maps"; }
 for library in oleacc.dll oleaut32.dll; do
   ! maps_library "$library" || vm_fail "the program loaded $library before a reader asked: $(grep -o '[^/]*\.dll' "/proc/$(vm_pid app)/maps" | sort -u | tr '\n' ' ')"
 done
@@ -147,4 +148,17 @@ fi
 vm_open_menu
 vm_choose_in_menu last
 vm_wait 10 "the program ended" vm_ended app
+
+# A reader running before the program starts: the lists are annotated as they are made,
+# with the accessibility libraries loaded at start-up, before any question.
+vm_on_exit vm_wine_probe screen-reader off
+[ "$(vm_wine_probe screen-reader on)" = on ] || vm_fail "the system keeps no screen-reader flag"
+vm_wine_app_start "$VM_PROGRAM" with_reader
+vm_wait 30 "the icon docked, a reader running" vm_tray_icon
+vm_wait 15 "the window hidden after the start-up animation" vm_window_hidden "$VM_TITLE"
+maps_library oleacc.dll with_reader || vm_fail "with a reader running, the program started without oleacc"
+vm_log "ok: oleacc at start-up with a reader running"
+vm_open_menu
+vm_choose_in_menu last
+vm_wait 10 "the program ended" vm_ended with_reader
 vm_log "PASS"

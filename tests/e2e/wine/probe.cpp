@@ -40,6 +40,9 @@
 //                                  client area of window TITLE: the panel's place as the
 //                                  real window has it, and the picture's in the panel
 //                                  (the layout's, at the display's scale)
+//   probe screen-reader on|off     tells the system a screen reader runs (or no longer),
+//                                  as a reader does at its start; prints the flag as the
+//                                  system then has it
 //   probe cell TITLE YEAR MONTH DAY
 //                                  the middle of the date's day cell, x y on the screen,
 //                                  in the calendar of window TITLE as it is now (its
@@ -522,6 +525,23 @@ int Pictures(const char* title) {
   return 0;
 }
 
+int ScreenReader(const char* state) {
+  const BOOL on = std::strcmp(state, "on") == 0;
+  if (!on && std::strcmp(state, "off") != 0) {
+    std::fprintf(stderr, "screen-reader: on or off\n");
+    return 2;
+  }
+  if (!SystemParametersInfoA(SPI_SETSCREENREADER, on, nullptr,
+                             SPIF_UPDATEINIFILE | SPIF_SENDCHANGE)) {
+    std::fprintf(stderr, "screen-reader: the system refused the flag\n");
+    return 1;
+  }
+  BOOL now = FALSE;
+  SystemParametersInfoA(SPI_GETSCREENREADER, 0, &now, 0);
+  std::printf("%s\n", now ? "on" : "off");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -573,6 +593,9 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "pictures") == 0) {
     return Pictures(argv[2]);
   }
+  if (argc == 3 && std::strcmp(argv[1], "screen-reader") == 0) {
+    return ScreenReader(argv[2]);
+  }
   if (argc == 6 && std::strcmp(argv[1], "cell") == 0) {
     return Cell(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
   }
@@ -580,6 +603,6 @@ int main(int argc, char** argv) {
       stderr,
       "usage: probe artwork Y M D | month Y M | client T | window T | controls T | list T N |"
       " drop-icons CLASS | taskbar-created | texts T | focus T | accessible T | phase-days Y M |"
-      " words Y M D | pictures T | cell T Y M D\n");
+      " words Y M D | pictures T | screen-reader on|off | cell T Y M D\n");
   return 2;
 }
