@@ -20,6 +20,8 @@ read -r year month day <<<"$(date -d "$today" '+%Y %-m %-d')"
 next=$(date -d "$today + 1 day" '+%Y-%m-%d')
 [ "$(date -d "$next" +%-m)" = "$month" ] || vm_fail "$today is the last day of its month: Right would not move"
 
+# No reader running (a run stopped before its end may have left the flag on).
+[ "$(vm_wine_probe screen-reader off)" = off ] || vm_fail "the screen-reader flag stays on"
 vm_wine_app_start
 
 # tree NAME: the tree now, as $VM_WORK/tree-NAME.txt; TREE holds its path.
