@@ -14,9 +14,10 @@
  *   - the phase icon deleted and added, the animation timer, deleted and added again;
  *   - the main window (570 x 364 client area, owned by the owner window) with its icon,
  *     two fonts and seven controls (a hidden button, the panel, the calendar, the year
- *     list of 2001 rows, the month list of 12, Hide and Exit), shown minimised without
- *     activation. COM and the accessibility libraries wait for a reader's first question,
- *     in the program as here.
+ *     list of 2001 rows, the month list of 12, each asking whether a screen reader runs,
+ *     Hide and Exit), shown minimised without activation. With no reader running, COM and
+ *     the accessibility libraries wait for a reader's first question, in the program as
+ *     here.
  * bench.sh checks that the two make as many top-level, child and message-only windows.
  * The time to the docked icon is the time to the first add. Exit from the icon's menu
  * ends it. */
@@ -33,6 +34,12 @@ enum { kHolders = 28, kIconComponents = kHolders + 1 };
 
 static HWND icon_windows[kIconComponents];  // [0]: the shown icon's
 static HICON shown_icon;
+
+/* Each list asks whether a screen reader runs, to be annotated for it as it is made. */
+static BOOL ScreenReaderRuns(void) {
+  BOOL runs = FALSE;
+  return SystemParametersInfoW(SPI_GETSCREENREADER, 0, &runs, 0) && runs;
+}
 
 /* A 32-bit icon of `side` pixels as an .ico image holds it: a bitmap header, the colour
  * rows and the mask. CreateIconFromResourceEx reads it as the program's icons are read. */
@@ -212,9 +219,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, i
   FillList(Child("LISTBOX", "", list_style, WS_EX_CLIENTEDGE, 328, 24, 57, 57, main_window, 103,
                  bold, instance),
            1600, 2001);
+  ScreenReaderRuns();
   FillList(Child("LISTBOX", "", list_style, WS_EX_CLIENTEDGE, 400, 24, 41, 57, main_window, 104,
                  bold, instance),
            1, 12);
+  ScreenReaderRuns();
   Child("BUTTON", "Hide", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 464, 4, 49, 25, main_window, 105,
         regular, instance);
   Child("BUTTON", "Exit", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 517, 4, 49, 25, main_window, 106,
