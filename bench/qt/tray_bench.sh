@@ -13,11 +13,13 @@
 # after start-up and + 8 MB after the window was used; no wake-ups at all between hourly
 # refreshes.
 #
-#   bench/qt/tray_bench.sh [BUILD_DIR]      (default build/native; RUNS=15 IDLE=60)
+#   bench/qt/tray_bench.sh [BUILD_DIR]      (default build/native; RUNS=31 IDLE=60)
+# Each start's time spreads over some 21-33 ms on a quiet machine: with 15 starts each the
+# ratio of the medians moved between 0.98 and 1.15 x from run to run; 31 narrow it.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=$(cd "${1:-build/native}" && pwd)
-runs=${RUNS:-15}
+runs=${RUNS:-31}
 idle=${IDLE:-60}
 export VM_PROGRAM=$build/vellomira VM_EXPECT=$build/tests/e2e/qt/e2e_expect
 bare=$build/bench/qt/bare_tray
