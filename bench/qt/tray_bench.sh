@@ -175,15 +175,21 @@ o_calls=$(syscalls "$VM_WORK/strace-vellomira.txt")
 
 ratio=$(vm_bench_ratio "${startup[vellomira]}" "${startup[bare]}")
 per_minute() { awk -v n="$1" -v s="$idle" 'BEGIN {printf "%.1f", n * 60 / s}'; }
-over() { awk -v k="$1" -v b="$bare_rss" 'BEGIN {printf "%+.1f", (k - b) / 1024}'; }
+# over KB GOAL: KB over the bare program's resident memory, in MB, and whether that is
+# within GOAL MB (from the kB, not the rounded figure).
+over() {
+  awk -v k="$1" -v b="$bare_rss" -v g="$2" \
+    'BEGIN {printf "%+.2f: %s", (k - b) / 1024, k - b <= g * 1024 ? "met" : "MISSED"}'
+}
+startup_met=$(awk -v o="${startup[vellomira]}" -v b="${startup[bare]}" 'BEGIN {print o <= b ? "met" : "MISSED"}')
 mb() { vm_bench_mb "$1"; }
 cat <<REPORT
 figure                                   bare Qt tray   Vellomira      goal
-start-up to docked icon (median, ms)     ${startup[bare]}          ${startup[vellomira]}          <= 1.0 x bare (now ${ratio} x)
-idle RSS after start-up (MB)             $(mb "$bare_rss")           $(mb "$ours_rss")           <= bare + 6 (now $(over "$ours_rss"))
-idle RSS after open and hide (MB)        -              $(mb "$ours_rss_used")           <= bare + 8 (now $(over "$ours_rss_used"))
-RSS after a month, window open (MB)      -              $(mb "$ours_rss_month_open")           <= bare + 8 (now $(over "$ours_rss_month_open"))
-idle RSS after the month, hidden (MB)    -              $(mb "$ours_rss_month")           <= bare + 8 (now $(over "$ours_rss_month"))
+start-up to docked icon (median, ms)     ${startup[bare]}          ${startup[vellomira]}          <= 1.0 x bare (now ${ratio} x: $startup_met)
+idle RSS after start-up (MB)             $(mb "$bare_rss")           $(mb "$ours_rss")           <= bare + 6 (now $(over "$ours_rss" 6))
+idle RSS after open and hide (MB)        -              $(mb "$ours_rss_used")           <= bare + 8 (now $(over "$ours_rss_used" 8))
+RSS after a month, window open (MB)      -              $(mb "$ours_rss_month_open")           <= bare + 8 (now $(over "$ours_rss_month_open" 8))
+idle RSS after the month, hidden (MB)    -              $(mb "$ours_rss_month")           <= bare + 8 (now $(over "$ours_rss_month" 8))
 system calls while hidden (per minute)   $(per_minute "$b_calls")            $(per_minute "$o_calls")            0
 context switches while hidden (/min)     $(per_minute "$b_switch")            $(per_minute "$o_switch")            0
 threads                                  $(threads "$bare_pid")              $(threads "$ours")
