@@ -240,6 +240,7 @@ TListBox::TListBox(TComponent* owner) : TWinControl(owner) {}
 
 void TListBox::SetItems(std::vector<std::string> items) {
   items_ = std::move(items);
+  ++items_revision_;
   item_index_ = -1;
   Changed();
 }

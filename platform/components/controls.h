@@ -163,6 +163,9 @@ class TListBox : public TWinControl {
 
   const std::vector<std::string>& Items() const { return items_; }
   void SetItems(std::vector<std::string> items);
+  // Counts the SetItems calls: a backend that last showed the items at another count
+  // shows them anew, without a copy of its own to compare.
+  unsigned ItemsRevision() const { return items_revision_; }
   // The text of item `index`; throws EListError outside 0..Count-1 (so also at -1).
   const std::string& Item(int index) const;
   int Count() const { return static_cast<int>(items_.size()); }
@@ -188,6 +191,7 @@ class TListBox : public TWinControl {
 
  private:
   std::vector<std::string> items_;
+  unsigned items_revision_ = 0;
   std::vector<std::string> item_descriptions_;
   int item_index_ = -1;
 };

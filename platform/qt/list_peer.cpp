@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <optional>
 
 #include "peers.h"
 
@@ -18,29 +19,32 @@ QString Text(const std::string& s) {
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-// The rows as the view last showed them, and each row's description for a reader (a
-// month's name beside its number), kept so that only a change is told.
+// The control's items as rows, read from the control itself: the model keeps how many
+// there were when the view was last told, and each row's description for a reader (a
+// month's name beside its number), so that only a change is told.
 class RowModel final : public QAbstractListModel {
  public:
-  explicit RowModel(QObject* parent) : QAbstractListModel(parent) {}
+  RowModel(const ui::TListBox& list, QObject* parent) : QAbstractListModel(parent), list_(list) {}
 
-  // True when the rows changed (and the view was told).
-  bool SetRows(const std::vector<std::string>& rows) {
-    if (rows == rows_) {
+  // True when the control's items were set anew since the view was last told (and the
+  // view is told now).
+  bool Reset() {
+    if (revision_ && *revision_ == list_.ItemsRevision()) {
       return false;
     }
     beginResetModel();
-    rows_ = rows;
+    revision_ = list_.ItemsRevision();
+    rows_ = list_.Items().size();
     descriptions_.clear();
     endResetModel();
     return true;
   }
-  void SetDescriptions(const ui::TListBox& list) {
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-      QString description = Text(list.ItemDescription(static_cast<int>(i)));
+  void SetDescriptions() {
+    for (std::size_t i = 0; i < rows_; ++i) {
+      QString description = Text(list_.ItemDescription(static_cast<int>(i)));
       if (description != Description(i)) {
         // Kept only from the first row that has one: most lists have none.
-        descriptions_.resize(rows_.size());
+        descriptions_.resize(rows_);
         descriptions_[i] = std::move(description);
         const QModelIndex at = index(static_cast<int>(i));
         emit dataChanged(at, at, {Qt::AccessibleDescriptionRole});
@@ -48,16 +52,18 @@ class RowModel final : public QAbstractListModel {
     }
   }
   int rowCount(const QModelIndex& parent) const override {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    return parent.isValid() ? 0 : static_cast<int>(rows_);
   }
   QVariant data(const QModelIndex& at, int role) const override {
-    if (!at.isValid() || at.row() >= static_cast<int>(rows_.size())) {
+    const auto row = static_cast<std::size_t>(at.row());
+    // The control tells the backend of new items as it takes them, and the view is reset
+    // then; the bounds keep a question in between from reading past them.
+    if (!at.isValid() || row >= rows_ || row >= list_.Items().size()) {
       return {};
     }
-    const auto row = static_cast<std::size_t>(at.row());
     switch (role) {
       case Qt::DisplayRole:
-        return Text(rows_[row]);
+        return Text(list_.Items()[row]);
       case Qt::AccessibleDescriptionRole:
         return Description(row);
       default:
@@ -70,7 +76,9 @@ class RowModel final : public QAbstractListModel {
     return row < descriptions_.size() ? descriptions_[row] : QString();
   }
 
-  std::vector<std::string> rows_;
+  const ui::TListBox& list_;
+  std::optional<unsigned> revision_;  // of the items the view was last told of
+  std::size_t rows_ = 0;
   std::vector<QString> descriptions_;  // empty, or one for each row
 };
 
@@ -89,7 +97,7 @@ class RowDelegate final : public QStyledItemDelegate {
 class ListWidget final : public QListView {
  public:
   ListWidget(ui::TListBox& list, QWidget* parent)
-      : QListView(parent), list_(list), rows_(new RowModel(this)) {
+      : QListView(parent), list_(list), rows_(new RowModel(list, this)) {
     setModel(rows_);
     setItemDelegate(new RowDelegate(row_height_, this));
     setUniformItemSizes(true);
@@ -108,8 +116,8 @@ class ListWidget final : public QListView {
 
   void Sync() {
     row_height_ = list_.ItemHeight > 0 ? list_.ItemHeight : 13;
-    if (rows_->SetRows(list_.Items())) {
-      rows_->SetDescriptions(list_);
+    if (rows_->Reset()) {
+      rows_->SetDescriptions();
     }
     const QSignalBlocker quiet(this);
     const int at = list_.ItemIndex();
@@ -124,7 +132,7 @@ class ListWidget final : public QListView {
   }
 
   // The control's item descriptions changed (or were given before the window).
-  void DescriptionsChanged() { rows_->SetDescriptions(list_); }
+  void DescriptionsChanged() { rows_->SetDescriptions(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override {

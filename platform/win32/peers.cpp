@@ -416,8 +416,8 @@ void FormPeer::OnDpiChanged(const RECT& suggested) {
 }
 
 void FormPeer::OnCommand(WPARAM id, LPARAM child) {
-  // Dialog navigation's keys: Escape is the form's cancel (the window's Hide); Return presses the focused button, as Space does. No control has these
-  // ids (theirs start above them).
+  // Dialog navigation's keys: Escape is the form's cancel (the window's Hide); Return presses the
+  // focused button, as Space does. No control has these ids (theirs start above them).
   if (child == 0) {
     HWND window = window_.Get();
     if (LOWORD(id) == IDCANCEL) {
@@ -560,13 +560,13 @@ void ListBoxPeer::SyncItems() {
   }
   SendMessageA(w, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(w, nullptr, TRUE);
-  items_ = list_.Items();
+  items_revision_ = list_.ItemsRevision();
 }
 
 void ListBoxPeer::Sync() {
   HWND w = window_.Get();
   SyncChildWindow(w, list_);
-  if (items_ != list_.Items()) {
+  if (!items_revision_ || *items_revision_ != list_.ItemsRevision()) {
     SyncItems();
   }
   if (SendMessageA(w, LB_GETCURSEL, 0, 0) != list_.ItemIndex()) {

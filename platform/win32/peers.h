@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -151,8 +152,8 @@ class ListBoxPeer final : public PeerWindow, public CommandTarget {
   void SyncItems();
   void SetItemHeight();
   ui::TListBox& list_;
-  std::vector<std::string> items_;  // as the window holds them
-  int selected_ = -1;               // as a reader was last told
+  std::optional<unsigned> items_revision_;  // of the items the window holds
+  int selected_ = -1;                       // as a reader was last told
   std::unique_ptr<ListAnnotation> annotation_;
 };
 
