@@ -3,8 +3,11 @@
  * mirrors the start-up of Vellomira.exe as a Wine relay trace of user32 and shell32 shows
  * it (platform/win32: context.cpp, instance.cpp, peers.cpp, message_window.cpp,
  * daychange.cpp, icons.cpp; the sequence of window/Vellomira.cpp and TForm1):
- *   - the "open" message registered; the backend's and the instance's hidden tool
- *     windows; the owner window, then given the tool-window style;
+ *   - the program's manifest (bench.sh links it in: version 6 of the common controls,
+ *     aware of each monitor's scale);
+ *   - the "open" message registered; the common controls' standard classes initialised;
+ *     the backend's and the instance's hidden tool windows; the owner window, then given
+ *     the tool-window style;
  *   - a timer set and killed (a component timer made disabled);
  *   - 29 message-only windows, one per notification-area icon component;
  *   - the hourly timer (set, then its interval changed); the clock's hidden window;
@@ -14,8 +17,8 @@
  *   - the phase icon deleted and added, the animation timer, deleted and added again;
  *   - the main window (570 x 364 client area, owned by the owner window) with its icon,
  *     two fonts and seven controls (a hidden button, the panel, the calendar, the year
- *     list of 2001 rows, the month list of 12, each asking whether a screen reader runs,
- *     Hide and Exit), shown minimised without activation. With no reader running, COM and
+ *     list of 2001 rows, the month list of 12, each subclassed and asking whether a
+ *     screen reader runs, Hide and Exit), shown minimised without activation. With no reader running, COM and
  *     the accessibility libraries wait for a reader's first question, in the program as
  *     here.
  * bench.sh checks that the two make as many top-level, child and message-only windows.
@@ -23,6 +26,7 @@
  * ends it. */
 #include <windows.h>
 // After windows.h, which it needs.
+#include <commctrl.h>
 #include <shellapi.h>
 #include <stdio.h>
 
@@ -123,6 +127,14 @@ static HWND Child(const char* window_class, const char* text, DWORD style, DWORD
   return child;
 }
 
+/* Each list is subclassed as it is made, for a reader's first question. */
+static LRESULT CALLBACK ListProc(HWND window, UINT msg, WPARAM wparam, LPARAM lparam,
+                                 UINT_PTR id, DWORD_PTR data) {
+  (void)id;
+  (void)data;
+  return DefSubclassProc(window, msg, wparam, lparam);
+}
+
 static void FillList(HWND list, int first, int count) {
   char text[8];
   int i;
@@ -137,6 +149,7 @@ static void FillList(HWND list, int first, int count) {
   SendMessageA(list, WM_SETREDRAW, TRUE, 0);
   SendMessageA(list, LB_SETCURSEL, 0, 0);
   SendMessageA(list, LB_SETTOPINDEX, 0, 0);
+  SetWindowSubclass(list, ListProc, 0, 0);
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, int show) {
@@ -154,6 +167,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, i
   (void)show;
 
   RegisterWindowMessageA("BareCalls.Open");
+  {
+    INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+  }
   Register("BareCallsBackend", DefWindowProcA, instance);
   backend = Hidden("BareCallsBackend", NULL, instance);
   Register("BareCallsInstance", DefWindowProcA, instance);

@@ -23,7 +23,11 @@ export VM_PROBE=$build/tests/e2e/wine/vm_probe.exe
 vm_wine_begin "${VM_ARTIFACTS:-}"
 mkdir -p "$VM_WORK/bare" "$VM_WORK/calls" "$VM_WORK/app"
 i686-w64-mingw32-gcc-posix -O2 -s -static -mwindows -o "$VM_WORK/bare/bare.exe" "$root/bench/win32/bare_tray.c"
-i686-w64-mingw32-gcc-posix -O2 -s -static -mwindows -o "$VM_WORK/calls/calls.exe" "$root/bench/win32/bare_calls.c"
+# The anchor runs under the program's own manifest, as the program does.
+printf '1 24 "%s"\n' "$build/Vellomira.manifest" >"$VM_WORK/calls/manifest.rc"
+i686-w64-mingw32-windres "$VM_WORK/calls/manifest.rc" -o "$VM_WORK/calls/manifest.o"
+i686-w64-mingw32-gcc-posix -O2 -s -static -mwindows -o "$VM_WORK/calls/calls.exe" "$root/bench/win32/bare_calls.c" \
+  "$VM_WORK/calls/manifest.o" -lcomctl32
 i686-w64-mingw32-gcc-posix -O2 -s -static -o "$VM_WORK/census.exe" "$root/bench/win32/window_census.c"
 cp "$build/Vellomira.exe" "$VM_WORK/app/Vellomira.exe"
 
