@@ -163,8 +163,8 @@ class TListBox : public TWinControl {
 
   const std::vector<std::string>& Items() const { return items_; }
   void SetItems(std::vector<std::string> items);
-  // Counts the SetItems calls: a backend that last showed the items at another count
-  // shows them anew, without a copy of its own to compare.
+  // Counts the SetItems calls (0: never set, no items): a backend that last showed the
+  // items at another count shows them anew, without a copy of its own to compare.
   unsigned ItemsRevision() const { return items_revision_; }
   // The text of item `index`; throws EListError outside 0..Count-1 (so also at -1).
   const std::string& Item(int index) const;

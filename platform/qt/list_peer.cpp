@@ -7,17 +7,12 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <algorithm>
-#include <optional>
 
 #include "peers.h"
 
 namespace qtbackend {
 
 namespace {
-
-QString Text(const std::string& s) {
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 // The control's items as rows, read from the control itself: the model keeps how many
 // there were when the view was last told, and each row's description for a reader (a
@@ -29,7 +24,7 @@ class RowModel final : public QAbstractListModel {
   // True when the control's items were set anew since the view was last told (and the
   // view is told now).
   bool Reset() {
-    if (revision_ && *revision_ == list_.ItemsRevision()) {
+    if (revision_ == list_.ItemsRevision()) {
       return false;
     }
     beginResetModel();
@@ -41,7 +36,7 @@ class RowModel final : public QAbstractListModel {
   }
   void SetDescriptions() {
     for (std::size_t i = 0; i < rows_; ++i) {
-      QString description = Text(list_.ItemDescription(static_cast<int>(i)));
+      QString description = QString::fromUtf8(list_.ItemDescription(static_cast<int>(i)));
       if (description != Description(i)) {
         // Kept only from the first row that has one: most lists have none.
         descriptions_.resize(rows_);
@@ -63,7 +58,7 @@ class RowModel final : public QAbstractListModel {
     }
     switch (role) {
       case Qt::DisplayRole:
-        return Text(list_.Items()[row]);
+        return QString::fromUtf8(list_.Items()[row]);
       case Qt::AccessibleDescriptionRole:
         return Description(row);
       default:
@@ -77,7 +72,7 @@ class RowModel final : public QAbstractListModel {
   }
 
   const ui::TListBox& list_;
-  std::optional<unsigned> revision_;  // of the items the view was last told of
+  unsigned revision_ = 0;  // of the items the view was last told of (at first: none)
   std::size_t rows_ = 0;
   std::vector<QString> descriptions_;  // empty, or one for each row
 };
@@ -211,7 +206,7 @@ class ListWidget final : public QListView {
     const int count = list_.Count();
     for (int i = 1; i <= count; ++i) {
       const int row = (after + i) % count;
-      const QString text = Text(list_.Items()[static_cast<std::size_t>(row)]);
+      const QString text = QString::fromUtf8(list_.Items()[static_cast<std::size_t>(row)]);
       if (text.startsWith(c, Qt::CaseInsensitive)) {
         return row;
       }

@@ -17,7 +17,6 @@ struct Library {
   decltype(&::SysAllocStringLen) SysAllocStringLen = nullptr;
   decltype(&::VariantInit) VariantInit = nullptr;
   bool Tried = false;
-  bool Loaded = false;
   bool InApartment = false;
 };
 
@@ -60,9 +59,8 @@ bool Ready() {
   Library& l = The();
   if (!l.Tried) {
     l.Tried = true;
-    l.Loaded = Load(l);
     // S_FALSE: the thread was in an apartment already; it still takes the leaving.
-    l.InApartment = l.Loaded && SUCCEEDED(l.CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+    l.InApartment = Load(l) && SUCCEEDED(l.CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
   }
   return l.InApartment;
 }

@@ -566,7 +566,7 @@ void ListBoxPeer::SyncItems() {
 void ListBoxPeer::Sync() {
   HWND w = window_.Get();
   SyncChildWindow(w, list_);
-  if (!items_revision_ || *items_revision_ != list_.ItemsRevision()) {
+  if (items_revision_ != list_.ItemsRevision()) {
     SyncItems();
   }
   if (SendMessageA(w, LB_GETCURSEL, 0, 0) != list_.ItemIndex()) {

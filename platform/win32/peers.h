@@ -4,7 +4,6 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -152,8 +151,8 @@ class ListBoxPeer final : public PeerWindow, public CommandTarget {
   void SyncItems();
   void SetItemHeight();
   ui::TListBox& list_;
-  std::optional<unsigned> items_revision_;  // of the items the window holds
-  int selected_ = -1;                       // as a reader was last told
+  unsigned items_revision_ = 0;  // of the items the window holds (a new one holds none)
+  int selected_ = -1;            // as a reader was last told
   std::unique_ptr<ListAnnotation> annotation_;
 };
 
