@@ -265,6 +265,13 @@ vm_gnome_icon_at() {
 vm_gnome_icon_none() {
   [ "$(vm_gnome_js "$VM_GNOME_INDICATOR.filter(b => b.visible && b.mapped).length" 2>/dev/null)" = 0 ]
 }
+# True when the shell's button of ours holds the menu's three rows, read from us: a button
+# made a moment ago has an empty menu until then, which a press would open empty, and a
+# second press close again.
+vm_gnome_menu_ready() {
+  [ "$(vm_gnome_js "(() => { const b = $VM_GNOME_INDICATOR.filter(b => b.visible && b.mapped);
+    return b.length === 1 ? b[0].menu._getMenuItems().length : 0; })()" 2>/dev/null)" = 3 ]
+}
 # The labels of the item's menu in the shell, "-" for a separator, when it is open.
 vm_gnome_menu_rows() {
   vm_gnome_js "(() => { const b = $VM_GNOME_INDICATOR.filter(b => b.menu && b.menu.isOpen);

@@ -144,15 +144,11 @@ vm_gnome_listed && vm_fail "the shell still lists the program after the icon's r
 vm_wait 5 "the icon's place" vm_gnome_icon_at
 read -r icon_x icon_y <<<"$IX $IY"
 
-# Exit from the menu: status 0, and the item goes.
+# Exit from the menu: status 0, and the item goes. The shell's icon, made again a moment
+# ago, shows its menu once it has read it from us.
+vm_wait 10 "the icon's menu read from us" vm_gnome_menu_ready
 click "$icon_x" "$icon_y" 3
-if ! vm_until 5 vm_gnome_menu_read; then
-  # The shell's icon, made again a moment ago, may not have read its menu yet: a press
-  # then shows nothing, and a user presses again.
-  vm_log "no menu after the first press on the icon that came back: pressing again"
-  click "$icon_x" "$icon_y" 3
-  vm_wait 5 "the menu" vm_gnome_menu_read
-fi
+vm_wait 5 "the menu" vm_gnome_menu_read
 vm_wait 5 "the menu's Exit" vm_gnome_menu_item_at 2
 click "$MX" "$MY"
 vm_wait 10 "the program ended" vm_ended app
